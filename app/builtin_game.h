@@ -1,0 +1,11 @@
+#pragma once
+
+#include "host/launch_options.h"
+
+namespace qelta {
+
+// A small script built into qelta for when no game is given and the demo game is not there:
+// it shows the black game screen for three seconds and ends.
+void UseBuiltinGame(LaunchOptions* options);
+
+}  // namespace qelta

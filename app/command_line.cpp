@@ -1,0 +1,148 @@
+#include "app/command_line.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdlib>
+
+namespace qelta {
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+bool ParseCount(const std::string& text, uint64_t* out) {
+  if (text.empty() || text.size() > 18) return false;
+  for (char c : text)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  *out = std::strtoull(text.c_str(), nullptr, 10);
+  return true;
+}
+
+}  // namespace
+
+const char* UsageText() {
+  return
+      "usage: qelta [options] [GAME]\n"
+      "  GAME                    the game's executable, or its folder; none: the demo game\n"
+      "  -dsn, /dsn              no DirectSound: sound through the wave-out path only\n"
+      "  --headless              no window and no audio device; virtual clock\n"
+      "  --ticks N               end after N ticks (exit status 3 if the script had not ended)\n"
+      "  --input FILE            scripted input, one event a line: \"<tick> <event> <args>\"\n"
+      "                          (click X Y [right], down/up X Y [right], move X Y, key NAME,\n"
+      "                          wheel N, menu ID, close)\n"
+      "  --answers LIST          answers for message boxes, in order: ok,cancel,retry,yes,no or a number\n"
+      "  --log FILE              log message boxes, script output and the end, in UTF-8\n"
+      "  --dump-registers FILE   at the end: every register, little-endian 32-bit\n"
+      "  --screenshot FILE.png   at the end: the game screen as presented\n"
+      "  --shot TICK:FILE.png    the game screen as presented at the end of that tick (may repeat)\n"
+      "  --seed N                seed of the random numbers\n"
+      "  --data-dir DIR          where the game's files are written\n"
+      "  --save-dir DIR          where saved games are written\n"
+      "  --scale N               window scale in percent (default 100)\n"
+      "  --fullscreen            start in full screen (Alt+Enter toggles)\n"
+      "  --soundfont FILE        General MIDI soundfont for music\n"
+      "  --font FACE=FILE        use FILE for the font face FACE\n"
+      "  --help, --version\n"
+      "exit status: the script's quit code (0 as a rule); 1 start-up failed; 2 bad command line;\n"
+      "3 --ticks ran out\n";
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error) {
+  auto need = [&](size_t& i, const std::string& opt) -> const std::string* {
+    if (i + 1 >= args.size()) {
+      *error = opt + " needs an argument";
+      return nullptr;
+    }
+    return &args[++i];
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const std::string* v = nullptr;
+    if (a == "--help" || a == "-h") {
+      out->help = true;
+    } else if (a == "--version") {
+      out->version = true;
+    } else if (a == "--headless") {
+      out->headless = true;
+    } else if (a == "--fullscreen") {
+      out->launch.fullscreen = true;
+    } else if (a == "--ticks") {
+      if (!(v = need(i, a))) return false;
+      if (!ParseCount(*v, &out->ticks) || out->ticks == 0) {
+        *error = "--ticks needs a positive number, not \"" + *v + "\"";
+        return false;
+      }
+    } else if (a == "--seed") {
+      if (!(v = need(i, a))) return false;
+      if (!ParseCount(*v, &out->launch.seed)) {
+        *error = "--seed needs a number, not \"" + *v + "\"";
+        return false;
+      }
+      out->launch.seed_given = true;
+    } else if (a == "--scale") {
+      uint64_t n;
+      if (!(v = need(i, a))) return false;
+      if (!ParseCount(*v, &n) || n < 25 || n > 1000) {
+        *error = "--scale needs a percentage from 25 to 1000, not \"" + *v + "\"";
+        return false;
+      }
+      out->launch.scale = static_cast<int>(n);
+    } else if (a == "--input") {
+      if (!(v = need(i, a))) return false;
+      out->input_path = *v;
+    } else if (a == "--answers") {
+      if (!(v = need(i, a))) return false;
+      out->answers = *v;
+    } else if (a == "--log") {
+      if (!(v = need(i, a))) return false;
+      out->log_path = *v;
+    } else if (a == "--dump-registers") {
+      if (!(v = need(i, a))) return false;
+      out->launch.dump_registers_path = *v;
+    } else if (a == "--screenshot") {
+      if (!(v = need(i, a))) return false;
+      out->screenshot_path = *v;
+    } else if (a == "--shot") {
+      if (!(v = need(i, a))) return false;
+      const size_t colon = v->find(':');
+      uint64_t tick;
+      if (colon == std::string::npos || !ParseCount(v->substr(0, colon), &tick) || colon + 1 == v->size()) {
+        *error = "--shot needs TICK:FILE.png, not \"" + *v + "\"";
+        return false;
+      }
+      out->shots.emplace_back(tick, v->substr(colon + 1));
+    } else if (a == "--data-dir") {
+      if (!(v = need(i, a))) return false;
+      out->launch.data_dir = *v;
+    } else if (a == "--save-dir") {
+      if (!(v = need(i, a))) return false;
+      out->launch.save_dir = *v;
+    } else if (a == "--soundfont") {
+      if (!(v = need(i, a))) return false;
+      out->soundfont = *v;
+    } else if (a == "--font") {
+      if (!(v = need(i, a))) return false;
+      const size_t eq = v->find('=');
+      if (eq == std::string::npos || eq == 0 || eq + 1 == v->size()) {
+        *error = "--font needs FACE=FILE, not \"" + *v + "\"";
+        return false;
+      }
+      out->fonts.emplace_back(v->substr(0, eq), v->substr(eq + 1));
+    } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
+      *error = "unknown option " + a;
+      return false;
+    } else if (!a.empty() && (a[0] == '-' || (a[0] == '/' && !Exists(a)))) {
+      out->launch.words.push_back(a);  // an engine switch; the engine scans it for -dsn
+    } else if (out->game.empty()) {
+      out->game = a;
+    } else {
+      out->launch.words.push_back(a);  // further words are ignored, as the engine does
+    }
+  }
+  return true;
+}
+
+}  // namespace qelta

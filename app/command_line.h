@@ -1,0 +1,36 @@
+// The command line of qelta.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/launch_options.h"
+
+namespace qelta {
+
+struct CommandLine {
+  LaunchOptions launch;
+  std::string game;  // as given: an executable or a folder; empty: the demo game
+  bool headless = false;
+  uint64_t ticks = 0;
+  std::string input_path;
+  std::string answers;
+  std::string log_path;
+  std::string screenshot_path;
+  std::vector<std::pair<uint64_t, std::string>> shots;
+  std::vector<std::pair<std::string, std::string>> fonts;  // FACE=FILE
+  std::string soundfont;
+  bool help = false;
+  bool version = false;
+};
+
+// Parses argv; returns false with a message in *error for a bad command line. A word that
+// begins with '/' names the game when a file or folder of that name exists; otherwise it is a
+// switch (only /dsn has a meaning).
+bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error);
+
+const char* UsageText();
+
+}  // namespace qelta

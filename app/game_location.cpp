@@ -1,0 +1,78 @@
+#include "app/game_location.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <vector>
+
+namespace qelta {
+namespace {
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool HasExeSuffix(const std::string& name) {
+  return name.size() > 4 && ::strcasecmp(name.c_str() + name.size() - 4, ".exe") == 0;
+}
+
+}  // namespace
+
+bool LocateGame(const std::string& game, std::string* exe_path, std::string* error) {
+  if (IsFile(game)) {
+    *exe_path = game;
+    return true;
+  }
+  if (!IsDirectory(game)) {
+    *error = "no game at " + game;
+    return false;
+  }
+  std::vector<std::string> exes;
+  if (DIR* d = ::opendir(game.c_str())) {
+    while (dirent* entry = ::readdir(d)) {
+      const std::string name = entry->d_name;
+      if (HasExeSuffix(name) && IsFile(game + "/" + name)) exes.push_back(name);
+    }
+    ::closedir(d);
+  }
+  if (exes.size() != 1) {
+    *error = exes.empty() ? "no executable in " + game
+                          : "more than one executable in " + game + "; name the game's executable";
+    return false;
+  }
+  std::string dir = game;
+  if (dir.back() != '/') dir += '/';
+  *exe_path = dir + exes.front();
+  return true;
+}
+
+bool LocateDemoGame(const char* argv0, LaunchOptions* options) {
+  char self[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string dir;
+  if (n > 0) {
+    self[n] = '\0';
+    dir = self;
+  } else {
+    dir = argv0;
+  }
+  dir = dir.substr(0, dir.find_last_of('/') + 1);
+  for (const char* candidate : {"demo/DEMO.EXE", "../share/qelta/demo/DEMO.EXE"}) {
+    if (IsFile(dir + candidate)) {
+      options->game_path = dir + candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace qelta

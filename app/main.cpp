@@ -1,0 +1,123 @@
+// qelta: the command line, one backend and the engine.
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/builtin_game.h"
+#include "app/command_line.h"
+#include "app/game_location.h"
+#include "host/engine.h"
+#include "host/startup.h"
+#include "platform/file_log.h"
+#include "platform/headless/headless_backend.h"
+#if QELTA_HAVE_SDL
+#include "platform/sdl/sdl_backend.h"
+#endif
+
+namespace {
+
+using namespace qelta;
+
+int BadCommandLine(const std::string& why) {
+  std::fprintf(stderr, "qelta: %s\n(qelta --help lists the options)\n", why.c_str());
+  return 2;
+}
+
+bool ReadText(const std::string& path, std::string* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  *out = s.str();
+  return true;
+}
+
+const char* ReasonText(EndReason reason) {
+  switch (reason) {
+    case EndReason::Quit: return "quit";
+    case EndReason::StartupFailed: return "startup-failed";
+    case EndReason::SecondInstance: return "second-instance";
+    case EndReason::TicksExhausted: return "ticks";
+  }
+  return "?";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine cl;
+  std::string error;
+  if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &cl, &error)) {
+    return BadCommandLine(error);
+  }
+  if (cl.help) {
+    std::fputs(UsageText(), stdout);
+    return 0;
+  }
+  if (cl.version) {
+    std::printf("qelta %s\n", QELTA_VERSION);
+    return 0;
+  }
+
+  if (cl.game.empty()) {
+    if (!LocateDemoGame(argv[0], &cl.launch)) UseBuiltinGame(&cl.launch);
+  } else if (!LocateGame(cl.game, &cl.launch.game_path, &error)) {
+    return BadCommandLine(error);
+  }
+
+  std::unique_ptr<FileLog> log;
+  if (!cl.log_path.empty()) {
+    log = std::make_unique<FileLog>(cl.log_path);
+    if (!log->ok()) return BadCommandLine("cannot write the log file " + cl.log_path);
+  }
+
+  if (!cl.headless) {
+#if QELTA_HAVE_SDL
+    if (!cl.input_path.empty() || !cl.answers.empty() || !cl.shots.empty() || cl.ticks) {
+      return BadCommandLine("--input, --answers, --ticks and --shot need --headless");
+    }
+    SdlBackend sdl(cl.launch.scale, cl.launch.fullscreen);
+    std::string why;
+    if (!sdl.Start(&why)) {
+      std::fprintf(stderr, "qelta: %s\n", why.c_str());
+      return 1;
+    }
+    Engine engine(sdl.platform(log.get()));
+    const RunResult result = RunEngine(engine, cl.launch);
+    if (log) log->WriteLine("end\t" + std::to_string(sdl.TickCount()) + "\t" + ReasonText(result.reason));
+    if (!cl.screenshot_path.empty() && !sdl.WriteScreenshot(cl.screenshot_path, &why)) {
+      std::fprintf(stderr, "qelta: %s\n", why.c_str());
+    }
+    return result.exit_status;
+#else
+    std::fprintf(stderr, "qelta: built without a window backend; running headless\n");
+#endif
+  }
+
+  HeadlessBackend headless;
+  if (!cl.input_path.empty()) {
+    std::string text;
+    if (!ReadText(cl.input_path, &text)) return BadCommandLine("cannot read the input file " + cl.input_path);
+    std::vector<ScriptedInput> input;
+    if (!ParseInputScript(text, &input, &error)) return BadCommandLine(cl.input_path + ": " + error);
+    headless.SetInput(std::move(input));
+  }
+  if (!cl.answers.empty()) {
+    std::vector<std::string> answers;
+    if (!ParseAnswers(cl.answers, &answers, &error)) return BadCommandLine("--answers: " + error);
+    headless.SetAnswers(std::move(answers));
+  }
+  headless.SetTickLimit(cl.ticks);
+  for (auto& [tick, path] : cl.shots) headless.AddShot(tick, path);
+
+  Engine engine(headless.platform(log.get()));
+  const RunResult result = RunEngine(engine, cl.launch);
+  if (log) log->WriteLine("end\t" + std::to_string(headless.TickCount()) + "\t" + ReasonText(result.reason));
+  if (!headless.Finish(cl.screenshot_path, &error)) {
+    std::fprintf(stderr, "qelta: %s\n", error.c_str());
+  }
+  return result.exit_status;
+}

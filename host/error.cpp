@@ -1,0 +1,98 @@
+#include "host/error.h"
+
+#include <string>
+
+#include "host/scheduler.h"
+#include "host/startup.h"
+#include "platform/encoding.h"
+
+namespace qelta {
+namespace {
+
+const char* IconName(BoxIcon icon) {
+  switch (icon) {
+    case BoxIcon::None: return "none";
+    case BoxIcon::Warning: return "warning";
+    case BoxIcon::Question: return "question";
+    case BoxIcon::Information: return "information";
+  }
+  return "none";
+}
+
+const char* ButtonsName(BoxButtons buttons) {
+  switch (buttons) {
+    case BoxButtons::Ok: return "ok";
+    case BoxButtons::OkCancel: return "okcancel";
+    case BoxButtons::RetryCancel: return "retrycancel";
+    case BoxButtons::YesNo: return "yesno";
+  }
+  return "ok";
+}
+
+const char* AnswerName(BoxAnswer answer) {
+  switch (answer) {
+    case BoxAnswer::Ok: return "ok";
+    case BoxAnswer::Cancel: return "cancel";
+    case BoxAnswer::Retry: return "retry";
+    case BoxAnswer::Yes: return "yes";
+    case BoxAnswer::No: return "no";
+  }
+  return "?";
+}
+
+// Log fields are tab-separated; line breaks and tabs inside a field are escaped.
+std::string LogField(std::string_view sjis) {
+  std::string out;
+  for (char c : SjisToUtf8(sjis)) {
+    if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\\') out += "\\\\";
+    else out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+BoxAnswer ShowBox(Engine& e, std::string_view caption, std::string_view text, BoxIcon icon,
+                  BoxButtons buttons) {
+  BoxRequest request{std::string(caption), std::string(text), icon, buttons};
+  const BoxAnswer answer = e.platform.dialogs->ShowMessageBox(request);
+  if (e.platform.log) {
+    std::string line = "box\t" + std::to_string(e.platform.events->TickCount()) + "\t" +
+                       IconName(icon) + "\t" + ButtonsName(buttons) + "\t" + LogField(caption) +
+                       "\t" + LogField(text) + "\t" + AnswerName(answer);
+    e.platform.log->WriteLine(line);
+  }
+  return answer;
+}
+
+BoxAnswer ReportError(Engine& e, std::string_view text, BoxIcon icon, BoxButtons buttons) {
+  return ReportError(e, text, {}, icon, buttons);
+}
+
+BoxAnswer ReportError(Engine& e, std::string_view first, std::string_view second, BoxIcon icon,
+                      BoxButtons buttons) {
+  // Mode 1 keeps the ticks that a modal loop delivers quiet while the box is open.
+  WaitStack& w = e.host.scheduler.waits;
+  const bool pushed = w.top + 1 < kWaitStackSize;
+  if (pushed) w.modes[++w.top] = kModeModal;
+  std::string message(first);
+  message += second;
+  message += " (";
+  message += e.script.main_script_name;
+  message += ")";
+  const BoxAnswer answer = ShowBox(e, ConfigLine(e, 1), message, icon, buttons);
+  if (pushed) --w.top;
+  return answer;
+}
+
+void StopEngine(Engine& e) {
+  if (e.host.stopping) return;
+  e.host.stopping = true;
+  // Destroying the main window runs the shutdown and posts the quit message.
+  DestroyMainWindow(e);
+}
+
+}  // namespace qelta

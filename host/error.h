@@ -1,0 +1,22 @@
+// The one way failures reach the player, and the one way the engine is stopped.
+#pragma once
+
+#include <string_view>
+
+#include "host/engine.h"
+
+namespace qelta {
+
+// Shows `text` + " (" + main script name + ")" with the game's caption, in wait mode 1.
+BoxAnswer ReportError(Engine& e, std::string_view text, BoxIcon icon, BoxButtons buttons);
+BoxAnswer ReportError(Engine& e, std::string_view first, std::string_view second, BoxIcon icon,
+                      BoxButtons buttons);
+// Destroys the main window, which runs the shutdown, and posts the quit message.
+void StopEngine(Engine& e);
+
+// A message box as it is, without the script name (start-up failures, the exit command).
+// Every box is written to the log with its answer.
+BoxAnswer ShowBox(Engine& e, std::string_view caption, std::string_view text, BoxIcon icon,
+                  BoxButtons buttons);
+
+}  // namespace qelta

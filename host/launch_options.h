@@ -1,0 +1,33 @@
+// What the command line hands to the engine.
+#pragma once
+
+#include <cstdint>
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qelta {
+
+struct Engine;
+
+struct LaunchOptions {
+  std::string game_path;              // host path of the game's executable
+  std::vector<std::string> words;     // the engine's own command-line words (scanned for -dsn)
+  std::vector<uint8_t> builtin_script;  // run this image instead of the game's first script
+  // The nineteen configuration lines (Shift-JIS), instead of reading them from the game.
+  std::optional<std::array<std::string, 19>> config_lines;
+  std::string dump_registers_path;
+  std::string data_dir;
+  std::string save_dir;
+  int scale = 100;
+  bool fullscreen = false;
+  uint64_t seed = 0;
+  bool seed_given = false;
+  // Called once at the start of the shutdown, while every subsystem still holds its state
+  // (tests look at the registers and the screen there).
+  std::function<void(Engine&)> at_end;
+};
+
+}  // namespace qelta

@@ -1,0 +1,30 @@
+// Scheduler services of subsystems that are not built yet. Each subsystem that arrives moves
+// its functions out of this file into its own folder. The modes that call them are entered only
+// by those subsystems' opcodes, so none of these runs before its subsystem exists; if one ever
+// did, it ends its wait instead of hanging the script.
+#include "host/scheduler.h"
+#include "host/services.h"
+
+namespace qelta {
+
+void TransitionStep(Engine& e, int) { EndWaitMode(e); }
+int TypingStep(Engine&) { return 0; }
+uint32_t TypingPauseMs(Engine&) { return 0; }
+void ClickWaitBeforeEvents(Engine&) {}
+void ClickWaitAfterEvents(Engine&) {}
+void StartClickWaitMark(Engine&) {}
+bool VideoPlaying(Engine&) { return false; }
+bool SecondVideoPlaying(Engine&) { return false; }
+bool CdPlaying(Engine&) { return false; }
+bool ClickEndsVideoWait(Engine&) { return false; }
+int CopyStep(Engine&) { return 1; }
+int ArchiveCopyStep(Engine&) { return 1; }
+void FinishCopy(Engine& e, int) { EndWaitMode(e); }
+
+bool EnterTimerEvent(Engine&) { return true; }
+void VolumeFadeService(Engine&) {}
+void GaugeService(Engine&) {}
+void AnimationService(Engine&) {}
+void PaletteFadeService(Engine&) {}
+
+}  // namespace qelta

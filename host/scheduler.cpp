@@ -1,0 +1,258 @@
+#include "host/scheduler.h"
+
+#include <string>
+
+#include "host/error.h"
+#include "host/services.h"
+#include "script/opcode_catalogue.h"
+#include "script/script_fault.h"
+
+namespace qelta {
+namespace {
+
+SchedulerState& Sched(Engine& e) { return e.host.scheduler; }
+
+uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+// Reports a malformed script with the instruction, its position and the script, and stops.
+int ReportScriptFault(Engine& e, const ScriptFault& fault) {
+  const auto& s = Sched(e);
+  const OpcodeInfo* info = FindOpcode(s.current_opcode);
+  std::string text = "script error: ";
+  text += fault.what();
+  text += " (instruction ";
+  if (info) text += std::string(info->name) + " ";
+  text += "op " + std::to_string(s.current_opcode) + " at offset " +
+          std::to_string(e.script.instruction_start);
+  if (e.script.image) text += " of " + e.script.image->name;
+  text += ")";
+  ReportError(e, text, BoxIcon::Warning, BoxButtons::Ok);
+  StopEngine(e);
+  return -1;
+}
+
+// Reads the header at the cursor, checking that the whole instruction lies inside the image.
+void FetchHeader(Engine& e) {
+  ScriptState& sc = e.script;
+  SchedulerState& s = Sched(e);
+  const size_t size = sc.image->bytes.size();
+  sc.instruction_start = sc.cursor;
+  if (sc.cursor > size || size - sc.cursor < 4) {
+    s.current_opcode = 0;
+    s.current_length = 0;
+    ThrowScriptFault("the script ends without an end instruction (op 0 or 1)");
+  }
+  const uint8_t* p = sc.image->bytes.data() + sc.cursor;
+  s.current_opcode = ReadU16(p);
+  s.current_length = ReadU16(p + 2);
+  if (s.current_length < 4) {
+    ThrowScriptFault("instruction length " + std::to_string(s.current_length) + " is below 4");
+  }
+  if (s.current_length > size - sc.cursor) {
+    ThrowScriptFault("instruction length " + std::to_string(s.current_length) +
+                     " runs past the end of the script");
+  }
+}
+
+int RunSliceInstructions(Engine& e) {
+  SchedulerState& s = Sched(e);
+  ScriptState& sc = e.script;
+  Clock& clock = *e.platform.clock;
+  s.slice_end = NowMs(e) + kSliceMs;
+  s.slice_budget = clock.InstructionBudget(s.slice_end);
+  int result = 0;
+  for (;;) {
+    FetchHeader(e);
+    if (s.current_opcode < 4096) {
+      result = sc.opcodes[s.current_opcode](e);
+      if (s.immediate_run > 0) --s.immediate_run;
+    } else {
+      sc.cursor += s.current_length;  // opcodes from 4096 on are skipped silently
+    }
+    ++s.pending_instructions;
+    if (result == -1) return -1;
+    if (result == 1) return 1;
+    if (--s.slice_budget == 0) {
+      if (!TimeBefore(NowMs(e), s.slice_end)) return 0;
+      s.slice_budget = clock.InstructionBudget(s.slice_end);
+    }
+  }
+}
+
+// Mode 0's work: the event check, then the run slice. Returns false when the tick must end.
+bool RunMode(Engine& e) {
+  if (!EventCheck(e)) return false;
+  return RunSlice(e) != -1;
+}
+
+void TypingMode(Engine& e) {
+  switch (TypingStep(e)) {
+    case 0: EndWaitMode(e); break;
+    case 2:
+      EnterWaitMode(e, kModeClickWait);
+      StartClickWaitMark(e);
+      break;
+    case 3:
+      Sched(e).wait_end = TypingPauseMs(e) + NowMs(e);
+      EnterWaitMode(e, kModeTimedWait);
+      break;
+    default: break;
+  }
+}
+
+void WaitUntilMode(Engine& e) {
+  const uint32_t target = Sched(e).wait_until_target;
+  if (static_cast<int32_t>(target - NowMs(e)) > 1000) return;
+  BusyWaitUntil(e, target);
+  EndWaitMode(e);
+  if (CurrentWaitMode(e) == kModeRun) RunMode(e);
+}
+
+void CopyMode(Engine& e, int result) {
+  if (result == 0 || result == 1) FinishCopy(e, result);
+}
+
+// One pass of the tick: the action of the current mode. Returns false when the tick must end.
+bool TickPass(Engine& e) {
+  switch (CurrentWaitMode(e)) {
+    case kModeRun: return RunMode(e);
+    case kModeModal: return true;
+    case kModeReleaseAfterDialog: ReleaseWait(e); return true;
+    default: break;
+  }
+  const int32_t mode = CurrentWaitMode(e);
+  if (mode > kModeArchiveCopy) return true;
+  if (mode == kModeClickWait) ClickWaitBeforeEvents(e);
+  if (!EventCheck(e)) return false;
+  switch (mode) {
+    case kModeTransitionFirst: TransitionStep(e, 1); break;
+    case kModeTransitionSecond: TransitionStep(e, 2); break;
+    case kModeTimedWait:
+      if (!TimeBefore(NowMs(e), Sched(e).wait_end)) EndWaitMode(e);
+      break;
+    case kModeTyping: TypingMode(e); break;
+    case kModeClickWait: ClickWaitAfterEvents(e); break;
+    case kModeMesLibVideo:
+      if (!VideoPlaying(e)) {
+        EndWaitMode(e);
+      } else if (ClickEndsVideoWait(e)) {
+        EndWaitMode(e);
+        Sched(e).release_history = 0;
+        EnterWaitMode(e, kModeRelease);
+      }
+      break;
+    case kModeWaitUntil: WaitUntilMode(e); break;
+    case kModeCdPlay:
+      if (!CdPlaying(e)) EndWaitMode(e);
+      break;
+    case kModeCopyMeter: CopyMode(e, CopyStep(e)); break;
+    case kModeRelease: ReleaseWait(e); break;
+    case kModeVideo:
+      if (!VideoPlaying(e)) EndWaitMode(e);
+      break;
+    case kModeSecondVideoClick:
+      if (!SecondVideoPlaying(e)) {
+        EndWaitMode(e);
+      } else if (ClickEndsVideoWait(e)) {
+        EndWaitMode(e);
+        Sched(e).release_history = 0;
+        EnterWaitMode(e, kModeRelease);
+      }
+      break;
+    case kModeSecondVideo:
+      if (!SecondVideoPlaying(e)) EndWaitMode(e);
+      break;
+    case kModeArchiveCopy: CopyMode(e, ArchiveCopyStep(e)); break;
+    default: break;  // modes 7 and 9 end by input
+  }
+  return !e.host.stopping;
+}
+
+}  // namespace
+
+int EnterWaitMode(Engine& e, int32_t mode) {
+  WaitStack& w = Sched(e).waits;
+  if (w.top + 1 >= kWaitStackSize) {
+    ThrowScriptFault("wait modes nested deeper than " + std::to_string(kWaitStackSize) + " levels");
+  }
+  w.modes[++w.top] = mode;
+  return w.top;
+}
+
+void PlaceWaitMode(Engine& e, int32_t mode) {
+  // The caller enters another mode at once; the placed mode is current only in between.
+  EnterWaitMode(e, mode);
+}
+
+void EndWaitMode(Engine& e) { EndWaitModes(e, 1); }
+
+void EndWaitModes(Engine& e, int n) {
+  WaitStack& w = Sched(e).waits;
+  w.top = n >= w.top ? 0 : w.top - n;
+  w.modes[0] = 0;
+}
+
+void ResetWaitModes(Engine& e) {
+  WaitStack& w = Sched(e).waits;
+  w.top = 0;
+  w.modes[0] = 0;
+}
+
+int EventCheck(Engine& e) {
+  SchedulerState& s = Sched(e);
+  const int32_t taken = s.timer_countdown--;
+  if (taken == 0) {
+    if (!EnterTimerEvent(e)) return 0;
+    s.timer_countdown = s.timer_interval + 1;
+  }
+  VolumeFadeService(e);
+  GaugeService(e);
+  AnimationService(e);
+  PaletteFadeService(e);
+  return e.host.stopping ? 0 : 1;
+}
+
+int RunSlice(Engine& e) {
+  try {
+    return RunSliceInstructions(e);
+  } catch (const ScriptFault& fault) {
+    return ReportScriptFault(e, fault);
+  }
+}
+
+void Tick(Engine& e) {
+  if (e.host.stopping || !e.script.image) return;
+  SchedulerState& s = Sched(e);
+  try {
+    for (;;) {
+      if (!TickPass(e)) return;
+      if (CurrentWaitMode(e) != kModeRun) return;
+      if (s.continuous_run + s.immediate_run <= 0) return;
+    }
+  } catch (const ScriptFault& fault) {
+    ReportScriptFault(e, fault);
+  }
+}
+
+void ReleaseWait(Engine& e) {
+  SchedulerState& s = Sched(e);
+  if (s.release_history & 1) {
+    EndWaitMode(e);
+    return;
+  }
+  s.release_history <<= 1;
+  EventSource& input = *e.platform.events;
+  constexpr int kWatchedKeys[] = {0x0D /*Enter*/, 0x20 /*Space*/, 0x1B /*Escape*/,
+                                  0x11 /*Control*/, 0x60 /*numeric pad 0*/, 0x04 /*middle*/};
+  bool any_down = input.IsKeyDown(e.host.primary_button) || input.IsKeyDown(e.host.secondary_button);
+  for (int key : kWatchedKeys) any_down = any_down || input.IsKeyDown(key);
+  if (!any_down) s.release_history |= 1;
+}
+
+void BusyWaitUntil(Engine& e, uint32_t target_ms) {
+  NowMs(e);  // charge the instructions executed so far
+  e.platform.clock->BusyWaitUntil(target_ms);
+  Sched(e).slice_budget = 1;  // the clock moved: look at it after this instruction
+}
+
+}  // namespace qelta

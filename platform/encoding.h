@@ -1,0 +1,18 @@
+// Conversions between the engine's Shift-JIS (code page 932) and UTF-8, made only at the edges:
+// file names, message boxes, captions, logs and font look-up.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qelta {
+
+// Bytes that are not valid code page 932 become U+FFFD.
+std::string SjisToUtf8(std::string_view sjis);
+// Characters that code page 932 cannot hold become '?'. Returns false in *ok when that happened.
+std::string Utf8ToSjis(std::string_view utf8, bool* ok = nullptr);
+
+// True when b is the first byte of a double-byte Shift-JIS character.
+inline bool IsSjisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+}  // namespace qelta

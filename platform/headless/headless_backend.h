@@ -1,0 +1,88 @@
+// The headless backend: a virtual clock, scripted input and answers, and the presented picture
+// kept in memory. The same script, input and answers give the same run.
+//
+// Time starts at 0 ms. A tick is delivered every 55 ms (the first at 55); one instruction costs
+// 1 us; busy waits move the clock to their target. Ticks stay on the 55 ms grid: a tick whose
+// work runs past grid times is followed at once by one tick, and the missed ones are dropped.
+// The events of tick T reach the engine before tick T's timer message.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace qelta {
+
+struct ScriptedInput {
+  uint64_t tick = 0;
+  InputEvent event;
+};
+
+// Parses the --input timeline. Returns false with a message naming the line on a bad line.
+bool ParseInputScript(const std::string& text, std::vector<ScriptedInput>* out, std::string* error);
+// Parses the --answers list.
+bool ParseAnswers(const std::string& list, std::vector<std::string>* out, std::string* error);
+// The Windows virtual-key code of a key name without its VK_ prefix (RETURN, A, F1, ...); -1 if unknown.
+int VirtualKeyByName(const std::string& name);
+
+class HeadlessBackend : public Clock, public Dialogs, public EventSource, public Display {
+ public:
+  HeadlessBackend();
+
+  Platform platform(Log* log);
+
+  void SetInput(std::vector<ScriptedInput> input);
+  void SetAnswers(std::vector<std::string> answers) { answers_ = std::move(answers); }
+  void SetTickLimit(uint64_t ticks) { tick_limit_ = ticks; }
+  void AddShot(uint64_t tick, std::string path) { shots_.emplace(tick, std::move(path)); }
+  // Writes the shots still due and, when given, the final screenshot. Returns false on a write error.
+  bool Finish(const std::string& screenshot_path, std::string* error);
+
+  const Picture& presented() const { return frame_; }
+  uint64_t now_us() const { return now_us_; }
+
+  // Clock
+  uint32_t NowMs() override { return static_cast<uint32_t>(now_us_ / 1000); }
+  uint64_t InstructionBudget(uint32_t slice_end_ms) override;
+  void ChargeInstructions(uint64_t count) override { now_us_ += count; }
+  void BusyWaitUntil(uint32_t target_ms) override;
+  LocalTime LocalNow() override;
+
+  // Dialogs
+  BoxAnswer ShowMessageBox(const BoxRequest& request) override;
+
+  // EventSource
+  PlatformEvent WaitEvent() override;
+  uint64_t TickCount() const override { return ticks_; }
+  bool IsKeyDown(int virtual_key) override { return down_.count(virtual_key) != 0; }
+  bool InputQueued() override;
+  void DrainInput() override;
+
+  // Display
+  bool OpenMainWindow(int width, int height, int scale_x, int scale_y, const std::string& caption) override;
+  void CloseMainWindow() override {}
+  void Present(const Picture& picture, const Rect& changed) override;
+
+ private:
+  bool WriteDueShots(uint64_t up_to_tick, std::string* error);
+  void TrackKeyState(const InputEvent& event);
+
+  uint64_t now_us_ = 0;
+  uint64_t next_tick_ms_ = 55;
+  uint64_t ticks_ = 0;
+  uint64_t tick_limit_ = 0;  // 0: none
+  std::deque<ScriptedInput> input_;
+  std::vector<std::string> answers_;
+  size_t next_answer_ = 0;
+  std::set<int> down_;
+  std::multimap<uint64_t, std::string> shots_;
+  std::string shot_error_;
+  Picture frame_;
+};
+
+}  // namespace qelta

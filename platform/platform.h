@@ -1,0 +1,148 @@
+// The seam between the engine and the operating system. The engine never calls an OS or a
+// third-party library directly; it calls these interfaces, which the SDL backend (a real
+// window, real time) and the headless backend (virtual clock, scripted input) implement.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qelta {
+
+// ---- time -------------------------------------------------------------------------------
+
+struct LocalTime {
+  int year, month, day_of_week, day, hour, minute, second, milliseconds;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // The system millisecond counter, compared as unsigned 32-bit values.
+  virtual uint32_t NowMs() = 0;
+  // How many instructions the run slice may execute before it must look at the clock again
+  // to end at slice_end_ms. Always at least 1.
+  virtual uint64_t InstructionBudget(uint32_t slice_end_ms) = 0;
+  // Executed instructions, charged to a virtual clock (a real clock ignores them).
+  virtual void ChargeInstructions(uint64_t count) = 0;
+  // Return once NowMs() >= target (compared as a signed difference).
+  virtual void BusyWaitUntil(uint32_t target_ms) = 0;
+  virtual LocalTime LocalNow() = 0;
+};
+
+// ---- message boxes ------------------------------------------------------------------------
+
+enum class BoxIcon { None, Warning, Question, Information };
+enum class BoxButtons { Ok, OkCancel, RetryCancel, YesNo };
+// The values are the button identifiers the scripts see.
+enum class BoxAnswer : int { Ok = 1, Cancel = 2, Retry = 4, Yes = 6, No = 7 };
+
+struct BoxRequest {
+  std::string caption;  // Shift-JIS
+  std::string text;     // Shift-JIS
+  BoxIcon icon = BoxIcon::Warning;
+  BoxButtons buttons = BoxButtons::Ok;
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  virtual BoxAnswer ShowMessageBox(const BoxRequest& request) = 0;
+};
+
+// ---- input and the event loop ---------------------------------------------------------------
+
+enum class InputKind {
+  MouseMove,
+  ButtonDown,
+  ButtonUp,
+  KeyDown,
+  KeyUp,
+  Wheel,
+  MenuCommand,
+  Close,
+};
+
+enum class MouseButton { Left = 1, Right = 2, Middle = 4 };
+
+struct InputEvent {
+  InputKind kind = InputKind::MouseMove;
+  int x = 0, y = 0;                          // client coordinates of the scaled game screen
+  MouseButton button = MouseButton::Left;
+  int key = 0;                               // Windows virtual-key code
+  int wheel = 0;                             // > 0: turned away from the player
+  int command = 0;                           // menu command identifier
+};
+
+struct PlatformEvent {
+  enum Kind {
+    Tick,           // the 55 ms scheduler timer
+    Input,          // one input event, see `input`
+    TicksExhausted  // headless: --ticks ran out
+  } kind = Tick;
+  InputEvent input;
+};
+
+class EventSource {
+ public:
+  virtual ~EventSource() = default;
+  // Blocks until the next event. Real backends wait for OS messages; the headless backend
+  // advances its virtual clock.
+  virtual PlatformEvent WaitEvent() = 0;
+  // The number of ticks delivered so far (the first tick is tick 1).
+  virtual uint64_t TickCount() const = 0;
+  // True when any button or key in `keys` (virtual-key codes, mouse buttons as 1, 2, 4) is down.
+  virtual bool IsKeyDown(int virtual_key) = 0;
+  // True when key or mouse-button input is waiting (interruptible effects look at it).
+  virtual bool InputQueued() = 0;
+  // Remove pending button and key events (the engine's "drain input").
+  virtual void DrainInput() = 0;
+};
+
+// ---- presentation -------------------------------------------------------------------------
+
+struct Rect {
+  int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  bool Empty() const { return right <= left || bottom <= top; }
+};
+
+// The picture as presented: window 0 converted to 0x00RRGGBB pixels, top-down.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+class Display {
+ public:
+  virtual ~Display() = default;
+  // Create (or resize) the main OS window for a game screen of width x height at the given
+  // scale in percent; caption in Shift-JIS.
+  virtual bool OpenMainWindow(int width, int height, int scale_x, int scale_y,
+                              const std::string& caption) = 0;
+  virtual void CloseMainWindow() = 0;
+  // The rectangle `changed` of `picture` is new; show it.
+  virtual void Present(const Picture& picture, const Rect& changed) = 0;
+};
+
+// ---- log ----------------------------------------------------------------------------------
+
+class Log {
+ public:
+  virtual ~Log() = default;
+  // One line of UTF-8 text without its line end.
+  virtual void WriteLine(std::string_view line) = 0;
+};
+
+// Everything a backend provides. The pointers are owned by the backend and outlive the engine.
+struct Platform {
+  Clock* clock = nullptr;
+  Dialogs* dialogs = nullptr;
+  EventSource* events = nullptr;
+  Display* display = nullptr;
+  Log* log = nullptr;  // may be null: nothing is logged
+};
+
+}  // namespace qelta

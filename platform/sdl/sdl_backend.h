@@ -1,0 +1,65 @@
+// The SDL backend: a real window showing the game screen as one texture scaled to the window
+// (aspect kept; Alt+Enter toggles full screen), real time, a 55 ms timer and SDL message boxes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace qelta {
+
+class SdlBackend : public Clock, public Dialogs, public EventSource, public Display {
+ public:
+  SdlBackend(int scale_percent, bool fullscreen);
+  ~SdlBackend() override;
+
+  bool Start(std::string* error);
+  Platform platform(Log* log);
+  bool WriteScreenshot(const std::string& path, std::string* error);
+
+  // Clock
+  uint32_t NowMs() override;
+  uint64_t InstructionBudget(uint32_t) override { return 1024; }
+  void ChargeInstructions(uint64_t) override {}
+  void BusyWaitUntil(uint32_t target_ms) override;
+  LocalTime LocalNow() override;
+
+  // Dialogs
+  BoxAnswer ShowMessageBox(const BoxRequest& request) override;
+
+  // EventSource
+  PlatformEvent WaitEvent() override;
+  uint64_t TickCount() const override { return ticks_; }
+  bool IsKeyDown(int virtual_key) override;
+  bool InputQueued() override;
+  void DrainInput() override;
+
+  // Display
+  bool OpenMainWindow(int width, int height, int scale_x, int scale_y, const std::string& caption) override;
+  void CloseMainWindow() override;
+  void Present(const Picture& picture, const Rect& changed) override;
+
+ private:
+  bool TranslateMouse(int wx, int wy, int* cx, int* cy) const;
+  void Redraw();
+  void ToggleFullscreen();
+
+  int scale_;
+  bool fullscreen_;
+  bool started_ = false;
+  uint32_t tick_event_ = 0;
+  int timer_ = 0;
+  uint64_t ticks_ = 0;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int width_ = 0, height_ = 0, scale_x_ = 100, scale_y_ = 100;
+  Picture frame_;
+};
+
+}  // namespace qelta

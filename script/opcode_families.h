@@ -1,0 +1,15 @@
+// Each opcode family lists its opcodes in the file that implements them; the catalogue joins
+// the lists. A new family adds its function here and one line to opcode_catalogue.cpp.
+#pragma once
+
+#include <span>
+
+#include "script/opcode_catalogue.h"
+
+namespace qelta {
+
+std::span<const OpcodeInfo> EndOfScriptOps();   // script/end_of_script.cpp
+std::span<const OpcodeInfo> SchedulerOps();     // host/scheduler_ops.cpp
+std::span<const OpcodeInfo> RegisterOps();      // script/register_ops.cpp
+
+}  // namespace qelta

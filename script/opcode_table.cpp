@@ -1,0 +1,26 @@
+#include "script/opcode_table.h"
+
+#include <string>
+
+#include "host/error.h"
+#include "script/opcode_catalogue.h"
+#include "script/operands.h"
+
+namespace qelta {
+
+int UndefinedOpcode(Engine& e) {
+  const std::string text = "未定義命令です(" + std::to_string(e.host.scheduler.current_opcode) + ")";
+  ReportError(e, text, BoxIcon::Warning, BoxButtons::Ok);
+  SkipInstruction(e);
+  return 0;
+}
+
+void FillOpcodeTable(Engine& e) {
+  e.script.opcodes.fill(UndefinedOpcode);
+  for (const OpcodeInfo& info : OpcodeCatalogue()) {
+    if (info.member < 0 && info.handler && info.number < 4096) e.script.opcodes[info.number] = info.handler;
+  }
+  for (int op : {38, 78, 144, 167}) e.script.opcodes[op] = UndefinedOpcode;
+}
+
+}  // namespace qelta

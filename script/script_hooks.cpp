@@ -1,0 +1,7 @@
+#include "script/script_hooks.h"
+
+namespace qelta {
+
+void ClearEventHooksAtEnd(Engine&) {}
+
+}  // namespace qelta

@@ -1,0 +1,18 @@
+// Loading script files: the file is read whole and its LZSS block unpacked into a new image.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/engine.h"
+
+namespace qelta {
+
+// Null when the file cannot be found or is not a valid block. `name` is Shift-JIS.
+std::shared_ptr<ScriptImage> LoadScriptFile(Engine& e, std::string_view name);
+
+// Makes the image the running one (entry 0 of the call stack) with the cursor at its start.
+void StartMainScript(Engine& e, std::shared_ptr<ScriptImage> image);
+
+}  // namespace qelta

@@ -1,0 +1,43 @@
+// The state of the script machine: registers, the running image and its cursor, the opcode
+// table and the stacks of calls.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "script/opcode_catalogue.h"
+
+namespace qelta {
+
+// The unpacked contents of one SO4 file. Control structures write records into it while it runs.
+struct ScriptImage {
+  std::string name;  // Shift-JIS, as the script named it
+  std::vector<uint8_t> bytes;
+};
+
+constexpr int kStringRegisterCount = 1024;
+constexpr int kStringRegisterBytes = 256;
+constexpr int kFirstStringRegister = 7000;
+constexpr int kSystemRegisterFirst = 1000;
+
+struct ScriptState {
+  // Registers: 2000 + configuration lines 4 and 5 entries.
+  std::vector<int32_t> registers;
+  std::array<int32_t, kStringRegisterCount> string_index{};
+
+  // The running image (the top of the gosub text stack) and `ScriptCursor` as an offset in it.
+  std::shared_ptr<ScriptImage> image;
+  uint32_t cursor = 0;
+  uint32_t instruction_start = 0;  // offset of the instruction being executed
+  // The first byte behind the library instruction being executed (instruction start + length).
+  uint32_t instruction_end_mark = 0;
+
+  std::array<Handler, 4096> opcodes{};
+
+  std::string main_script_name;
+};
+
+}  // namespace qelta

@@ -1,0 +1,58 @@
+// Runs a script image in a fresh headless engine, as `qelta --headless` would.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/engine.h"
+#include "host/config.h"
+#include "host/startup.h"
+#include "platform/headless/headless_backend.h"
+
+namespace qelta::test {
+
+// Collects the log lines in memory.
+class MemoryLog : public Log {
+ public:
+  void WriteLine(std::string_view line) override { lines.emplace_back(line); }
+  std::vector<std::string> lines;
+};
+
+struct Harness {
+  HeadlessBackend backend;
+  MemoryLog log;
+  std::unique_ptr<Engine> engine;
+  RunResult result;
+  std::optional<ConfigLines> config;  // the configuration lines; null: the engine's own values
+
+  Harness() : engine(std::make_unique<Engine>(backend.platform(&log))) {}
+
+  // Runs the image as the game's first script until it ends (or the tick limit runs out).
+  RunResult Run(std::vector<uint8_t> image, uint64_t tick_limit = 2000) {
+    LaunchOptions options;
+    options.game_path = "/nonexistent/qelta-test/GAME.EXE";
+    options.builtin_script = std::move(image);
+    if (!config) {
+      config = BuiltinConfig();
+      (*config)[18].clear();  // no single-instance lock: tests run in parallel
+    }
+    options.config_lines = config;
+    options.at_end = [this](Engine& e) { registers_at_end = e.script.registers; };
+    backend.SetTickLimit(tick_limit);
+    result = RunEngine(*engine, options);
+    return result;
+  }
+
+  int32_t reg(size_t i) const { return registers_at_end.at(i); }
+  std::vector<int32_t> registers_at_end;
+  std::vector<std::string> boxes() const {
+    std::vector<std::string> out;
+    for (const auto& l : log.lines)
+      if (l.rfind("box\t", 0) == 0) out.push_back(l);
+    return out;
+  }
+};
+
+}  // namespace qelta::test
