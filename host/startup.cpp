@@ -16,6 +16,7 @@
 #include "host/window_messages.h"
 #include "platform/encoding.h"
 #include "script/opcode_table.h"
+#include "script/random.h"
 #include "script/registers.h"
 #include "script/script_loader.h"
 
@@ -125,6 +126,7 @@ int InitNext(Engine& e) {
     }
   }
   AllocateRegisters(e, static_cast<size_t>(count));
+  SeedRandomAtStart(e);
 
   // The first script.
   e.script.main_script_name = ConfigLine(e, 6);

@@ -32,7 +32,9 @@ struct OpcodeInfo {
   int32_t member;        // -1: a plain opcode; otherwise the member number under `number`
   const char* name;
   const char* operands;  // signature, see above
-  Handler handler;       // plain opcodes: the handler; members: null (the dispatcher runs them)
+  // Plain opcodes: the handler. Members: the member's function, entered with the cursor at its
+  // first operand and run only by its dispatcher; null while the member is not built.
+  Handler handler;
 };
 
 // Sub-dispatchers: opcodes whose first operand selects a member.
@@ -40,6 +42,8 @@ struct DispatcherInfo {
   uint16_t number;
   MemberKind kind;
   const char* name;
+  Handler handler;                     // the opcode's handler; null: not built yet
+  const char* unknown_member_warning;  // UTF-8; shown for a member the library does not have
 };
 
 std::span<const OpcodeInfo> OpcodeCatalogue();

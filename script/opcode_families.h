@@ -11,5 +11,9 @@ namespace qelta {
 std::span<const OpcodeInfo> EndOfScriptOps();   // script/end_of_script.cpp
 std::span<const OpcodeInfo> SchedulerOps();     // host/scheduler_ops.cpp
 std::span<const OpcodeInfo> RegisterOps();      // script/register_ops.cpp
+std::span<const OpcodeInfo> ControlStructureOps();  // script/control_structures.cpp
+std::span<const OpcodeInfo> StringOps();            // script/string_ops.cpp
+std::span<const OpcodeInfo> CharacterClassOps();    // script/character_class_ops.cpp
+std::span<const OpcodeInfo> RegisterUtilityOps();   // script/register_utility_ops.cpp
 
 }  // namespace qelta

@@ -22,6 +22,8 @@ constexpr int kStringRegisterCount = 1024;
 constexpr int kStringRegisterBytes = 256;
 constexpr int kFirstStringRegister = 7000;
 constexpr int kSystemRegisterFirst = 1000;
+constexpr int kLibraryCount = 8;      // ops 224-231
+constexpr int kLibraryMembers = 128;  // member numbers from 128 on are unknown in every library
 
 struct ScriptState {
   // Registers: 2000 + configuration lines 4 and 5 entries.
@@ -36,6 +38,11 @@ struct ScriptState {
   uint32_t instruction_end_mark = 0;
 
   std::array<Handler, 4096> opcodes{};
+  // The members of the libraries 224-231; null: an unknown member.
+  std::array<std::array<Handler, kLibraryMembers>, kLibraryCount> library_members{};
+
+  // The random generator's state.
+  uint32_t random_state = 1;
 
   std::string main_script_name;
 };
