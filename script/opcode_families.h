@@ -11,5 +11,6 @@ namespace qelta {
 std::span<const OpcodeInfo> EndOfScriptOps();   // script/end_of_script.cpp
 std::span<const OpcodeInfo> SchedulerOps();     // host/scheduler_ops.cpp
 std::span<const OpcodeInfo> RegisterOps();      // script/register_ops.cpp
+std::span<const OpcodeInfo> JumpOps();          // script/jump_ops.cpp
 
 }  // namespace qelta
