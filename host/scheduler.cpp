@@ -200,10 +200,11 @@ void ResetWaitModes(Engine& e) {
 
 int EventCheck(Engine& e) {
   SchedulerState& s = Sched(e);
-  const int32_t taken = s.timer_countdown--;
+  const int32_t taken = s.timer_countdown;
+  s.timer_countdown = static_cast<int32_t>(uint32_t(taken) - 1);  // wraps, as the counter did
   if (taken == 0) {
     if (!EnterTimerEvent(e)) return 0;
-    s.timer_countdown = s.timer_interval + 1;
+    s.timer_countdown = static_cast<int32_t>(uint32_t(s.timer_interval) + 1);
   }
   VolumeFadeService(e);
   GaugeService(e);

@@ -15,6 +15,8 @@
 #include "host/scheduler.h"
 #include "host/window_messages.h"
 #include "platform/encoding.h"
+#include "script/call_stacks.h"
+#include "script/event_hooks.h"
 #include "script/opcode_table.h"
 #include "script/registers.h"
 #include "script/script_loader.h"
@@ -110,6 +112,8 @@ int InitPre(Engine& e) {
 }
 
 void RuntimeReset(Engine& e) {
+  ClearLabelModeHooks(e);
+  e.script.calls.soc_depth = 0;
   ResetWaitModes(e);
   e.host.scheduler.continuous_run = 0;
   e.host.scheduler.immediate_run = 0;
@@ -125,6 +129,9 @@ int InitNext(Engine& e) {
     }
   }
   AllocateRegisters(e, static_cast<size_t>(count));
+
+  // No file names, no called files yet.
+  e.script.calls = CallState{};
 
   // The first script.
   e.script.main_script_name = ConfigLine(e, 6);
@@ -157,6 +164,8 @@ void Shutdown(Engine& e) {
   ReleaseInstanceLock(h.instance_lock_fd);
   h.instance_lock_fd = -1;
   e.script.image.reset();
+  ReleaseGosubTextStack(e);
+  for (auto& lib : e.script.calls.libs) lib.reset();
   if (!h.options.dump_registers_path.empty() && !e.script.registers.empty()) {
     std::ofstream out(h.options.dump_registers_path, std::ios::binary | std::ios::trunc);
     for (int32_t v : e.script.registers) {

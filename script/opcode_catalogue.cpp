@@ -15,6 +15,9 @@ std::vector<OpcodeInfo> JoinFamilies() {
       SchedulerOps(),
       RegisterOps(),
       JumpOps(),
+      SubroutineOps(),
+      ScriptFileOps(),
+      EventOps(),
   };
   for (auto family : families) {
     all.insert(all.end(), family.begin(), family.end());

@@ -261,6 +261,18 @@ uint8_t ByteOperand(Engine& e) {
   return s.image->bytes[s.cursor++];
 }
 
+uint32_t TableWord(Engine& e, int32_t index) {
+  const uint32_t first = e.script.cursor;
+  const uint32_t end = InstructionEnd(e);
+  const uint32_t count = end > first ? (end - first) / 4 : 0;
+  if (index < 0 || static_cast<uint32_t>(index) >= count) {
+    ThrowScriptFault("table index " + std::to_string(index) + " is outside the table of " +
+                     std::to_string(count) + " entries");
+  }
+  e.script.cursor = first + 4 * static_cast<uint32_t>(index);
+  return WordOperand(e);
+}
+
 void SkipHeader(Engine& e) { e.script.cursor = e.script.instruction_start + 4; }
 
 uint32_t InstructionEnd(const Engine& e) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "script/call_state.h"
 #include "script/opcode_catalogue.h"
 
 namespace qelta {
@@ -38,6 +39,8 @@ struct ScriptState {
   std::array<Handler, 4096> opcodes{};
 
   std::string main_script_name;
+
+  CallState calls;
 };
 
 }  // namespace qelta
