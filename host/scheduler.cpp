@@ -35,14 +35,14 @@ int ReportScriptFault(Engine& e, const ScriptFault& fault) {
 void FetchHeader(Engine& e) {
   ScriptState& sc = e.script;
   SchedulerState& s = Sched(e);
-  const size_t size = sc.image->bytes.size();
+  const size_t size = sc.image.size();
   sc.instruction_start = sc.cursor;
   if (sc.cursor > size || size - sc.cursor < 4) {
     s.current_opcode = 0;
     s.current_length = 0;
     ThrowScriptFault("the script ends without an end instruction (op 0 or 1)");
   }
-  const uint8_t* p = sc.image->bytes.data() + sc.cursor;
+  const uint8_t* p = sc.image.data() + sc.cursor;
   s.current_opcode = ReadU16(p);
   s.current_length = ReadU16(p + 2);
   if (s.current_length < 4) {

@@ -19,7 +19,7 @@ void SetLabelHook(Engine& e, EventHook& hook) {
   SkipHeader(e);
   const uint32_t label = WordOperand(e);
   hook.mode = HookMode::Label;
-  hook.image = e.script.image;
+  hook.image = e.script.image.shared();
   hook.offset = label;
 }
 

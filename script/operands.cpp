@@ -37,9 +37,9 @@ uint32_t ReadU32(const uint8_t* p) {
 int32_t Evaluate(Engine& e, bool want_tag) {
   using namespace expr;
   ScriptState& s = e.script;
-  const uint8_t* const base = s.image->bytes.data();
+  const uint8_t* const base = s.image.data();
   const uint8_t* p = base + s.cursor;
-  const uint8_t* const end = base + s.image->bytes.size();
+  const uint8_t* const end = base + s.image.size();
   int32_t* const regs = s.registers.data();
   const uint64_t reg_count = s.registers.size();
 
@@ -177,10 +177,8 @@ int32_t Remainder(int32_t a, int32_t b) {
 bool TryShortForms(Engine& e, int32_t* result) {
   using namespace expr;
   ScriptState& s = e.script;
-  const std::vector<uint8_t>& bytes = s.image->bytes;
-  const size_t size = bytes.size();
-  const uint8_t* p = bytes.data() + s.cursor;
-  const size_t left = size - s.cursor;
+  const uint8_t* p = s.image.data() + s.cursor;
+  const size_t left = s.image.size() - s.cursor;
   const uint64_t count = s.registers.size();
   int32_t* const regs = s.registers.data();
   auto operand = [&](const uint8_t* q, int32_t* out) {
