@@ -24,7 +24,7 @@ constexpr uint32_t kForRecord = 16;    // body, counter register, end, step
 constexpr uint8_t kSwitchIdle = 0, kSwitchEntered = 1, kSwitchTaken = 2;
 
 int Fail(Engine& e, const char* message) {
-  ReportError(e, Utf8ToSjis(message), BoxIcon::Warning, BoxButtons::Ok);
+  ReportError(e, Sjis(message), BoxIcon::Warning, BoxButtons::Ok);
   StopEngine(e);
   return -1;
 }

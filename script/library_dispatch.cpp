@@ -29,7 +29,7 @@ int LibraryOpcode(Engine& e) {
 
   const DispatcherInfo* library = FindDispatcher(opcode);
   const char* warning = library && library->unknown_member_warning ? library->unknown_member_warning : "未定義命令です";
-  ReportError(e, Utf8ToSjis(warning), BoxIcon::Warning, BoxButtons::Ok);
+  ReportError(e, Sjis(warning), BoxIcon::Warning, BoxButtons::Ok);
   s.cursor = s.instruction_end_mark;  // the member's operands are skipped unread
   return 0;
 }

@@ -11,8 +11,20 @@ namespace {
 
 std::vector<OpcodeInfo> JoinFamilies() {
   std::vector<OpcodeInfo> all;
-  for (auto family : {EndOfScriptOps(), SchedulerOps(), RegisterOps(), ControlStructureOps(),
-                      StringOps(), CharacterClassOps(), RegisterUtilityOps()}) {
+  const std::span<const OpcodeInfo> families[] = {
+      EndOfScriptOps(),
+      SchedulerOps(),
+      RegisterOps(),
+      JumpOps(),
+      SubroutineOps(),
+      ScriptFileOps(),
+      EventOps(),
+      ControlStructureOps(),
+      StringOps(),
+      CharacterClassOps(),
+      RegisterUtilityOps(),
+  };
+  for (auto family : families) {
     all.insert(all.end(), family.begin(), family.end());
   }
   return all;

@@ -42,8 +42,8 @@ struct DispatcherInfo {
   uint16_t number;
   MemberKind kind;
   const char* name;
-  Handler handler;                     // the opcode's handler; null: not built yet
-  const char* unknown_member_warning;  // UTF-8; shown for a member the library does not have
+  Handler handler = nullptr;                     // the opcode's handler; null: not built yet
+  const char* unknown_member_warning = nullptr;  // UTF-8; shown for a member the library does not have
 };
 
 std::span<const OpcodeInfo> OpcodeCatalogue();

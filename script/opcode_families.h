@@ -11,6 +11,10 @@ namespace qelta {
 std::span<const OpcodeInfo> EndOfScriptOps();   // script/end_of_script.cpp
 std::span<const OpcodeInfo> SchedulerOps();     // host/scheduler_ops.cpp
 std::span<const OpcodeInfo> RegisterOps();      // script/register_ops.cpp
+std::span<const OpcodeInfo> JumpOps();          // script/jump_ops.cpp
+std::span<const OpcodeInfo> SubroutineOps();    // script/subroutine_ops.cpp
+std::span<const OpcodeInfo> ScriptFileOps();    // script/script_file_ops.cpp
+std::span<const OpcodeInfo> EventOps();         // script/event_ops.cpp
 std::span<const OpcodeInfo> ControlStructureOps();  // script/control_structures.cpp
 std::span<const OpcodeInfo> StringOps();            // script/string_ops.cpp
 std::span<const OpcodeInfo> CharacterClassOps();    // script/character_class_ops.cpp

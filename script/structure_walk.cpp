@@ -64,9 +64,8 @@ uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] <<
 }  // namespace
 
 std::optional<uint32_t> WalkForward(Engine& e, Walk walk, uint32_t from) {
-  const std::vector<uint8_t>& bytes = e.script.image->bytes;
-  const uint8_t* const base = bytes.data();
-  const uint64_t size = bytes.size();
+  const uint8_t* const base = e.script.image.data();
+  const uint64_t size = e.script.image.size();
   const ActionRow& actions = kActions[static_cast<int>(walk)];
   uint64_t pos = from;
   uint32_t depth = 0;
@@ -99,12 +98,6 @@ std::optional<uint32_t> WalkForward(Engine& e, Walk walk, uint32_t from) {
     }
     pos += length;
   }
-}
-
-uint16_t OpcodeAt(const Engine& e, uint32_t at) { return ReadU16(e.script.image->bytes.data() + at); }
-
-uint32_t NextInstruction(const Engine& e, uint32_t at) {
-  return at + ReadU16(e.script.image->bytes.data() + at + 2);
 }
 
 }  // namespace qelta

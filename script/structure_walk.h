@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "host/engine.h"
+#include "script/script_walk.h"
 
 namespace qelta {
 
@@ -51,9 +52,5 @@ constexpr int kWalkKinds = 8;
 // image or meets a length below 4 raises ScriptFault. The instruction found lies whole inside
 // the image.
 std::optional<uint32_t> WalkForward(Engine& e, Walk walk, uint32_t from);
-
-// The opcode and length of the instruction at an offset that a walk returned.
-uint16_t OpcodeAt(const Engine& e, uint32_t at);
-uint32_t NextInstruction(const Engine& e, uint32_t at);
 
 }  // namespace qelta
