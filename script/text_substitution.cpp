@@ -10,9 +10,9 @@
 namespace qelta {
 namespace {
 
-// Bounds the work of texts that insert themselves over and over: far more than any real
-// text needs, little enough to finish at once.
-constexpr uint64_t kMaxSteps = uint64_t(1) << 22;
+// The bytes that insertions may bring in, in all: far more than any real text needs, and it
+// bounds the work of texts that insert themselves over and over. Further insertions are dropped.
+constexpr uint64_t kMaxInsertedBytes = uint64_t(1) << 20;
 
 bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
@@ -30,8 +30,7 @@ class Substitution {
   std::string Run(std::string_view source) {
     frames_[0] = {UpToNul(source), 0};
     depth_ = 0;
-    uint64_t steps = 0;
-    while (!done_ && ++steps <= kMaxSteps) {
+    while (!done_) {
       Frame& f = frames_[depth_];
       if (f.pos >= f.text.size()) {
         if (depth_ == 0) break;
@@ -119,7 +118,8 @@ class Substitution {
 
   void Insert(int32_t string_register, int32_t offset) {
     const std::string_view text = StringRegisterText(e_, string_register, offset);
-    if (depth_ >= kMaxPendingInsertions) return;
+    if (depth_ >= kMaxPendingInsertions || text.size() + 1 > inserted_budget_) return;
+    inserted_budget_ -= text.size() + 1;
     frames_[++depth_] = {text, 0};
   }
 
@@ -186,6 +186,7 @@ class Substitution {
   bool done_ = false;
   std::array<Frame, kMaxPendingInsertions + 1> frames_{};
   int depth_ = 0;
+  uint64_t inserted_budget_ = kMaxInsertedBytes;
 };
 
 }  // namespace
