@@ -29,20 +29,29 @@ int Fail(Engine& e, const char* message) {
   return -1;
 }
 
-// Runs f with the cursor on the record of the closer at `closer` and puts the cursor back. The
-// closer's length must hold the record, so that a record never overwrites the next instruction.
-template <typename F>
-void AtRecord(Engine& e, uint32_t closer, uint32_t record_bytes, F&& f) {
-  const uint32_t length = NextInstruction(e, closer) - closer;
+// The record of the closer at `closer` (an instruction a walk found, so it lies inside the
+// image). The closer's length must hold the record, so that a record never overwrites the
+// next instruction.
+uint8_t* RecordOf(Engine& e, uint32_t closer, uint32_t record_bytes) {
+  uint8_t* const p = e.script.image.data() + closer;
+  const uint32_t length = uint32_t(p[2]) | uint32_t(p[3]) << 8;
   if (length < 4 + record_bytes) {
     ThrowScriptFault("op " + std::to_string(OpcodeAt(e, closer)) + " at offset " + std::to_string(closer) +
                      " has the length " + std::to_string(length) + ", too short for its " +
                      std::to_string(record_bytes) + "-byte record");
   }
-  const uint32_t saved = e.script.cursor;
-  e.script.cursor = closer + 4;
-  f();
-  e.script.cursor = saved;
+  return p + 4;
+}
+
+void PutWord(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+  p[2] = static_cast<uint8_t>(v >> 16);
+  p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+uint32_t GetWord(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 int Switch(Engine& e) {
@@ -50,18 +59,16 @@ int Switch(Engine& e) {
   const int32_t value = ValueOperand(e);
   const auto end = WalkForward(e, Walk::SwitchEnd, InstructionEnd(e));
   if (!end) return Fail(e, "switch の nest が異常です");
-  AtRecord(e, *end, kSwitchRecord, [&] {
-    StoreWordAtCursor(e, static_cast<uint32_t>(value));
-    StoreByteAtCursor(e, kSwitchEntered);
-  });
+  uint8_t* record = RecordOf(e, *end, kSwitchRecord);
+  PutWord(record, static_cast<uint32_t>(value));
+  record[4] = kSwitchEntered;
   return 0;
 }
 
 int EndSwitch(Engine& e) {
-  AtRecord(e, e.script.instruction_start, kSwitchRecord, [&] {
-    StoreWordAtCursor(e, 0);
-    StoreByteAtCursor(e, kSwitchIdle);
-  });
+  uint8_t* record = RecordOf(e, e.script.instruction_start, kSwitchRecord);
+  PutWord(record, 0);
+  record[4] = kSwitchIdle;
   e.script.cursor = e.script.instruction_start + 4 + kSwitchRecord;  // go on after the record
   return 0;
 }
@@ -72,22 +79,16 @@ int CaseOrDefault(Engine& e) {
   uint32_t at = e.script.instruction_start;
   const auto end = WalkForward(e, Walk::SwitchEnd, NextInstruction(e, at));
   if (!end) return Fail(e, "switch の nest が異常です");
-  int32_t value = 0;
-  uint8_t state = 0;
-  AtRecord(e, *end, kSwitchRecord, [&] {
-    value = static_cast<int32_t>(WordOperand(e));
-    state = ByteOperand(e);
-  });
+  const uint8_t* record = RecordOf(e, *end, kSwitchRecord);
+  const int32_t value = static_cast<int32_t>(GetWord(record));
+  const uint8_t state = record[4];
   if (state == kSwitchIdle) return Fail(e, "switch を通過していないのに case があります");
   for (;;) {
     e.script.cursor = at + 4;
     const bool taken =
         OpcodeAt(e, at) == kOpDefault || ValueOperand(e) == value || state == kSwitchTaken;
     if (taken) {
-      AtRecord(e, *end, kSwitchRecord, [&] {
-        e.script.cursor += 4;
-        StoreByteAtCursor(e, kSwitchTaken);
-      });
+      RecordOf(e, *end, kSwitchRecord)[4] = kSwitchTaken;
       return 0;
     }
     const auto next = WalkForward(e, Walk::SwitchCase, NextInstruction(e, at));
@@ -117,7 +118,7 @@ int While(Engine& e) {
     JumpTo(e, NextInstruction(e, *end));
     return 0;
   }
-  AtRecord(e, *end, kWhileRecord, [&] { StoreWordAtCursor(e, self); });
+  PutWord(RecordOf(e, *end, kWhileRecord), self);
   return 0;
 }
 
@@ -132,7 +133,7 @@ int Do(Engine& e) {
   const uint32_t body = e.script.cursor;
   const auto loop = WalkForward(e, Walk::LoopEnd, InstructionEnd(e));
   if (!loop) return Fail(e, "do と loop の対応が異常です");
-  AtRecord(e, *loop, kLoopRecord, [&] { StoreWordAtCursor(e, body); });
+  PutWord(RecordOf(e, *loop, kLoopRecord), body);
   return 0;
 }
 
@@ -200,12 +201,11 @@ int For(Engine& e) {
     JumpTo(e, NextInstruction(e, *closer));
     return 0;
   }
-  AtRecord(e, *closer, kForRecord, [&] {
-    StoreWordAtCursor(e, body);
-    StoreWordAtCursor(e, static_cast<uint32_t>(counter));
-    StoreWordAtCursor(e, static_cast<uint32_t>(end));
-    StoreWordAtCursor(e, static_cast<uint32_t>(step));
-  });
+  uint8_t* record = RecordOf(e, *closer, kForRecord);
+  PutWord(record, body);
+  PutWord(record + 4, static_cast<uint32_t>(counter));
+  PutWord(record + 8, static_cast<uint32_t>(end));
+  PutWord(record + 12, static_cast<uint32_t>(step));
   return 0;
 }
 

@@ -17,6 +17,17 @@ namespace qelta {
 struct ScriptImage {
   std::string name;  // Shift-JIS, as the script named it
   std::vector<uint8_t> bytes;
+
+  // Structure walks already made over this image, filled on first use (structure_walk.cpp). A
+  // walk depends only on the instruction headers, which nothing rewrites while the image is
+  // loaded (records lie inside their instructions' operands); code that replaces the bytes
+  // must clear this.
+  struct WalkMemo {
+    uint32_t from;
+    uint32_t found;
+    uint32_t kind;  // UINT32_MAX: empty
+  };
+  std::vector<WalkMemo> walks;
 };
 
 // The running image, with its bytes' address and size kept at hand for the run slice and the

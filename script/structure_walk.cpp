@@ -61,9 +61,17 @@ uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] <<
                    " from offset " + std::to_string(from) + " " + what);
 }
 
-}  // namespace
+// The walks a loop repeats on every round are remembered per image in a small direct-mapped
+// table; a collision only costs a walk.
+constexpr uint32_t kMemoBits = 10;
 
-std::optional<uint32_t> WalkForward(Engine& e, Walk walk, uint32_t from) {
+ScriptImage::WalkMemo& MemoSlot(ScriptImage& image, Walk walk, uint32_t from) {
+  if (image.walks.empty()) image.walks.assign(size_t(1) << kMemoBits, {0, 0, UINT32_MAX});
+  const uint32_t hash = (from * 2654435761u) ^ (static_cast<uint32_t>(walk) << (32 - kMemoBits));
+  return image.walks[hash >> (32 - kMemoBits)];
+}
+
+std::optional<uint32_t> WalkByLength(Engine& e, Walk walk, uint32_t from) {
   const uint8_t* const base = e.script.image.data();
   const uint64_t size = e.script.image.size();
   const ActionRow& actions = kActions[static_cast<int>(walk)];
@@ -98,6 +106,16 @@ std::optional<uint32_t> WalkForward(Engine& e, Walk walk, uint32_t from) {
     }
     pos += length;
   }
+}
+
+}  // namespace
+
+std::optional<uint32_t> WalkForward(Engine& e, Walk walk, uint32_t from) {
+  ScriptImage::WalkMemo& memo = MemoSlot(*e.script.image.get(), walk, from);
+  if (memo.kind == static_cast<uint32_t>(walk) && memo.from == from) return memo.found;
+  const std::optional<uint32_t> found = WalkByLength(e, walk, from);
+  if (found) memo = {from, *found, static_cast<uint32_t>(walk)};
+  return found;
 }
 
 }  // namespace qelta
