@@ -10,7 +10,16 @@ namespace {
 
 std::vector<OpcodeInfo> JoinFamilies() {
   std::vector<OpcodeInfo> all;
-  for (auto family : {EndOfScriptOps(), SchedulerOps(), RegisterOps()}) {
+  const std::span<const OpcodeInfo> families[] = {
+      EndOfScriptOps(),
+      SchedulerOps(),
+      RegisterOps(),
+      JumpOps(),
+      SubroutineOps(),
+      ScriptFileOps(),
+      EventOps(),
+  };
+  for (auto family : families) {
     all.insert(all.end(), family.begin(), family.end());
   }
   return all;

@@ -11,5 +11,9 @@ namespace qelta {
 std::span<const OpcodeInfo> EndOfScriptOps();   // script/end_of_script.cpp
 std::span<const OpcodeInfo> SchedulerOps();     // host/scheduler_ops.cpp
 std::span<const OpcodeInfo> RegisterOps();      // script/register_ops.cpp
+std::span<const OpcodeInfo> JumpOps();          // script/jump_ops.cpp
+std::span<const OpcodeInfo> SubroutineOps();    // script/subroutine_ops.cpp
+std::span<const OpcodeInfo> ScriptFileOps();    // script/script_file_ops.cpp
+std::span<const OpcodeInfo> EventOps();         // script/event_ops.cpp
 
 }  // namespace qelta
