@@ -52,6 +52,8 @@ top:
         endif
         _let R1, R1 + 1
     endwhile
+    while2 0
+    endwhile
     switch R[R1] = -1
     case 1
         _goto top
@@ -83,6 +85,8 @@ L_0029:
             _get_table R2, L_0010, R1
         endif
         _let R1, R1 + 1
+    endwhile
+    while2 0
     endwhile
     switch R[R1] = -1
         case 1
