@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/host_state.h"
+#include "input/input_state.h"
 #include "platform/platform.h"
 #include "script/script_state.h"
 
@@ -16,6 +17,7 @@ struct Engine {
   Platform platform;
   HostState host;
   ScriptState script;
+  InputState input;
 };
 
 // Configuration line n (1-19), Shift-JIS.

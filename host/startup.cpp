@@ -115,6 +115,7 @@ void RuntimeReset(Engine& e) {
   ClearLabelModeHooks(e);
   e.script.calls.soc_depth = 0;
   ResetWaitModes(e);
+  e.input = InputState{};
   e.host.scheduler.continuous_run = 0;
   e.host.scheduler.immediate_run = 0;
 }

@@ -18,6 +18,7 @@ std::vector<OpcodeInfo> JoinFamilies() {
       SubroutineOps(),
       ScriptFileOps(),
       EventOps(),
+      InputOps(),
   };
   for (auto family : families) {
     all.insert(all.end(), family.begin(), family.end());

@@ -15,5 +15,6 @@ std::span<const OpcodeInfo> JumpOps();          // script/jump_ops.cpp
 std::span<const OpcodeInfo> SubroutineOps();    // script/subroutine_ops.cpp
 std::span<const OpcodeInfo> ScriptFileOps();    // script/script_file_ops.cpp
 std::span<const OpcodeInfo> EventOps();         // script/event_ops.cpp
+std::span<const OpcodeInfo> InputOps();         // input/input_ops.cpp
 
 }  // namespace qelta
