@@ -19,12 +19,18 @@ class LsbBitReader {
   explicit LsbBitReader(std::span<const uint8_t> data)
       : p_(data.data()), end_(data.data() + data.size()) {}
 
-  void Refill() {
+  [[gnu::always_inline]] void Refill() {
     if (end_ - p_ >= 8) {
       buffer_ |= Load64(p_) << count_;
       p_ += (63 - count_) >> 3;
       count_ |= 56;
-    } else {
+    } else [[unlikely]] {
+      SlowRefill();
+    }
+  }
+
+  void SlowRefill() {
+    {
       while (count_ <= 56) {
         uint64_t byte = 0;
         if (p_ < end_) byte = *p_++; else ++bytes_past_end_;

@@ -97,6 +97,45 @@ inline constexpr auto kDeltaShort = BuildTable<std::size(kDeltaCodeTexts), kDelt
 inline constexpr auto kDeltaLong =
     BuildTable<std::size(kDeltaCodeTexts), kLongestDeltaCode - kDeltaShortBits>(kDeltaCodeTexts, kDeltaShortBits);
 
+// Three deltas (blue, green, red) that all end within kTripleBits bits, decoded by one look-up:
+// the deltas as the low three bytes, the bits they take in the top byte (0: decode one by one).
+constexpr unsigned kTripleBits = 12;
+
+constexpr uint32_t TripleEntry(uint32_t v) {
+  unsigned used = 0;
+  uint32_t deltas = 0;
+  for (int c = 0; c < 3; ++c) {
+    const CodeEntry e = kDeltaShort[(v >> used) & (kDeltaShort.size() - 1)];
+    if (e.length == 0 || used + e.length > kTripleBits) return 0;
+    deltas |= uint32_t(static_cast<uint8_t>(e.value)) << (8 * c);
+    used += e.length;
+  }
+  return deltas | used << 24;
+}
+
+constexpr std::array<uint32_t, size_t{1} << kTripleBits> BuildTripleTable() {
+  std::array<uint32_t, size_t{1} << kTripleBits> table{};
+  for (uint32_t v = 0; v < table.size(); ++v) table[v] = TripleEntry(v);
+  return table;
+}
+inline constexpr auto kDeltaTriples = BuildTripleTable();
+
+// The two commonest inner cases in one look-up, in the same layout: "1" (gradient + d) whose
+// three deltas end within kTripleBits bits, and "01" (gradient, no deltas).
+constexpr std::array<uint32_t, size_t{1} << kTripleBits> BuildFastTable() {
+  std::array<uint32_t, size_t{1} << kTripleBits> table{};
+  for (uint32_t v = 0; v < table.size(); ++v) {
+    if ((v & 3) == 2) {
+      table[v] = 2u << 24;
+    } else if (v & 1) {
+      const uint32_t t = TripleEntry(v >> 1);
+      if (t != 0 && (t >> 24) + 1 <= kTripleBits) table[v] = t + (1u << 24);
+    }
+  }
+  return table;
+}
+inline constexpr auto kFastInner = BuildFastTable();
+
 constexpr bool EveryEntryDecided(const auto& table) {
   for (const CodeEntry& e : table)
     if (e.length == 0) return false;

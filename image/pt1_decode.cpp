@@ -25,7 +25,7 @@ ImageStatus EndsEarly(int row) {
 
 // ---- version 2: the predictive bit code ------------------------------------------------------
 
-uint8_t Delta(LsbBitReader& bits) {
+[[gnu::always_inline]] inline uint8_t Delta(LsbBitReader& bits) {
   const uint32_t v = bits.Peek(kLongestDeltaCode);
   CodeEntry e = kDeltaShort[v & (kDeltaShort.size() - 1)];
   if (e.length == 0) [[unlikely]]
@@ -34,19 +34,26 @@ uint8_t Delta(LsbBitReader& bits) {
   return static_cast<uint8_t>(e.value);
 }
 
-void CopyPixel(uint8_t* p, const uint8_t* from) {
+[[gnu::always_inline]] inline void CopyPixel(uint8_t* p, const uint8_t* from) {
   p[0] = from[0];
   p[1] = from[1];
   p[2] = from[2];
 }
 
-void AddDelta(uint8_t* p, const uint8_t* from, LsbBitReader& bits) {
+[[gnu::always_inline]] inline void AddDelta(uint8_t* p, const uint8_t* from, LsbBitReader& bits) {
+  if (const uint32_t t = kDeltaTriples[bits.Peek(kTripleBits)]; t != 0) [[likely]] {
+    bits.Skip(t >> 24);
+    p[0] = static_cast<uint8_t>(from[0] + t);
+    p[1] = static_cast<uint8_t>(from[1] + (t >> 8));
+    p[2] = static_cast<uint8_t>(from[2] + (t >> 16));
+    return;
+  }
   p[0] = static_cast<uint8_t>(from[0] + Delta(bits));
   p[1] = static_cast<uint8_t>(from[1] + Delta(bits));
   p[2] = static_cast<uint8_t>(from[2] + Delta(bits));
 }
 
-void RawPixel(uint8_t* p, LsbBitReader& bits) {
+[[gnu::always_inline]] inline void RawPixel(uint8_t* p, LsbBitReader& bits) {
   const uint32_t v = bits.Read(24);
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
@@ -55,7 +62,7 @@ void RawPixel(uint8_t* p, LsbBitReader& bits) {
 
 // The first pixel of a row takes its base from one neighbour (left in row 0, above later):
 // 1 = that pixel, 01 = that pixel + d, 00 = raw.
-void EdgePixel(uint8_t* p, const uint8_t* base, LsbBitReader& bits) {
+[[gnu::always_inline]] inline void EdgePixel(uint8_t* p, const uint8_t* base, LsbBitReader& bits) {
   bits.Refill();
   if (bits.Read(1)) {
     CopyPixel(p, base);
@@ -66,17 +73,27 @@ void EdgePixel(uint8_t* p, const uint8_t* base, LsbBitReader& bits) {
   }
 }
 
-void InnerPixel(uint8_t* p, const uint8_t* left, const uint8_t* up, LsbBitReader& bits) {
+[[gnu::always_inline]] inline void InnerPixel(uint8_t* p, const uint8_t* left, const uint8_t* up, LsbBitReader& bits) {
   bits.Refill();
+  const uint32_t fast = kFastInner[bits.Peek(kTripleBits)];
+  if (fast != 0) [[likely]] {
+    bits.Skip(fast >> 24);
+    p[0] = static_cast<uint8_t>(left[0] + up[0] - up[-3] + fast);
+    p[1] = static_cast<uint8_t>(left[1] + up[1] - up[-2] + (fast >> 8));
+    p[2] = static_cast<uint8_t>(left[2] + up[2] - up[-1] + (fast >> 16));
+    return;
+  }
   const CodeEntry e = kPixelCodes[bits.Peek(kPixelCodeBits)];
   bits.Skip(e.length);
   const uint8_t* up_left = up - 3;
   switch (static_cast<PixelCase>(e.value)) {
-    case PixelCase::GradientDelta:
-      p[0] = static_cast<uint8_t>(left[0] + up[0] - up_left[0] + Delta(bits));
-      p[1] = static_cast<uint8_t>(left[1] + up[1] - up_left[1] + Delta(bits));
-      p[2] = static_cast<uint8_t>(left[2] + up[2] - up_left[2] + Delta(bits));
+    case PixelCase::GradientDelta: {
+      const uint8_t g[3] = {static_cast<uint8_t>(left[0] + up[0] - up_left[0]),
+                            static_cast<uint8_t>(left[1] + up[1] - up_left[1]),
+                            static_cast<uint8_t>(left[2] + up[2] - up_left[2])};
+      AddDelta(p, g, bits);
       break;
+    }
     case PixelCase::Gradient:
       p[0] = static_cast<uint8_t>(left[0] + up[0] - up_left[0]);
       p[1] = static_cast<uint8_t>(left[1] + up[1] - up_left[1]);
