@@ -10,7 +10,8 @@ namespace {
 
 std::vector<OpcodeInfo> JoinFamilies() {
   std::vector<OpcodeInfo> all;
-  for (auto family : {EndOfScriptOps(), SchedulerOps(), RegisterOps()}) {
+  for (auto family : {EndOfScriptOps(), SchedulerOps(), RegisterOps(),
+                      WindowOps(), ScaleOps(), PaletteOps(), BlitOps(), GrphLibOps()}) {
     all.insert(all.end(), family.begin(), family.end());
   }
   return all;
