@@ -4,6 +4,7 @@
 
 #include "graphics/graphics_state.h"
 #include "host/host_state.h"
+#include "input/input_state.h"
 #include "platform/platform.h"
 #include "script/script_state.h"
 
@@ -17,6 +18,7 @@ struct Engine {
   Platform platform;
   HostState host;
   ScriptState script;
+  InputState input;
   GraphicsState graphics;
 };
 

@@ -20,7 +20,6 @@ int CopyStep(Engine&) { return 1; }
 int ArchiveCopyStep(Engine&) { return 1; }
 void FinishCopy(Engine& e, int) { EndWaitMode(e); }
 
-bool EnterTimerEvent(Engine&) { return true; }
 void VolumeFadeService(Engine&) {}
 void GaugeService(Engine&) {}
 void AnimationService(Engine&) {}

@@ -21,6 +21,10 @@ void SkipHeader(Engine& e);
 bool OperandsRemain(const Engine& e);
 uint32_t InstructionEnd(const Engine& e);
 
+// The index-th word of the table of words that fills the rest of the instruction; an index
+// outside the table raises ScriptFault.
+uint32_t TableWord(Engine& e, int32_t index);
+
 // Write a 32-bit value or a byte at the cursor and advance it (records of control structures).
 void StoreWordAtCursor(Engine& e, uint32_t value);
 void StoreByteAtCursor(Engine& e, uint8_t value);
