@@ -2,6 +2,7 @@
 // is no mutable global state, so a test can make a fresh Engine.
 #pragma once
 
+#include "graphics/graphics_state.h"
 #include "host/host_state.h"
 #include "input/input_state.h"
 #include "platform/platform.h"
@@ -18,6 +19,7 @@ struct Engine {
   HostState host;
   ScriptState script;
   InputState input;
+  GraphicsState graphics;
 };
 
 // Configuration line n (1-19), Shift-JIS.

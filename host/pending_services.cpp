@@ -7,7 +7,6 @@
 
 namespace qelta {
 
-void TransitionStep(Engine& e, int) { EndWaitMode(e); }
 int TypingStep(Engine&) { return 0; }
 uint32_t TypingPauseMs(Engine&) { return 0; }
 void ClickWaitBeforeEvents(Engine&) {}
@@ -24,6 +23,5 @@ void FinishCopy(Engine& e, int) { EndWaitMode(e); }
 void VolumeFadeService(Engine&) {}
 void GaugeService(Engine&) {}
 void AnimationService(Engine&) {}
-void PaletteFadeService(Engine&) {}
 
 }  // namespace qelta

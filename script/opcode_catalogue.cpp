@@ -19,6 +19,11 @@ std::vector<OpcodeInfo> JoinFamilies() {
       ScriptFileOps(),
       EventOps(),
       InputOps(),
+      WindowOps(),
+      ScaleOps(),
+      PaletteOps(),
+      BlitOps(),
+      GrphLibOps(),
   };
   for (auto family : families) {
     all.insert(all.end(), family.begin(), family.end());
