@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "graphics/graphics_startup.h"
 #include "host/command_line_scan.h"
 #include "host/config.h"
 #include "host/error.h"
@@ -105,6 +106,7 @@ int InitPre(Engine& e) {
     if (h.instance_lock_fd < 0) return -1;
   }
 
+  GraphicsInitPre(e);
   ResetWaitModes(e);
   ResetStringRegisterIndex(e);
   RuntimeReset(e);
@@ -115,6 +117,8 @@ void RuntimeReset(Engine& e) {
   ClearLabelModeHooks(e);
   e.script.calls.soc_depth = 0;
   ResetWaitModes(e);
+  e.input = InputState{};
+  GraphicsRuntimeReset(e);
   e.host.scheduler.continuous_run = 0;
   e.host.scheduler.immediate_run = 0;
 }
@@ -152,6 +156,8 @@ int InitNext(Engine& e) {
   StartMainScript(e, std::move(first));
   ResetWaitModes(e);
 
+  GraphicsBuildPalette(e);
+  if (!GraphicsCreateScreen(e)) return 0;
   FillOpcodeTable(e);
   return 1;
 }
@@ -166,6 +172,7 @@ void Shutdown(Engine& e) {
   e.script.image.reset();
   ReleaseGosubTextStack(e);
   for (auto& lib : e.script.calls.libs) lib.reset();
+  GraphicsShutdown(e);
   if (!h.options.dump_registers_path.empty() && !e.script.registers.empty()) {
     std::ofstream out(h.options.dump_registers_path, std::ios::binary | std::ios::trunc);
     for (int32_t v : e.script.registers) {
@@ -213,6 +220,7 @@ RunResult RunEngine(Engine& e, const LaunchOptions& options) {
     return {EndReason::StartupFailed, 1};
   }
   h.main_window_open = true;
+  GraphicsMainWindowCreated(e);
 
   if (InitNext(e) != 1) {
     ShowBox(e, ConfigLine(e, 1), Sjis("初期化に失敗しました(InitNext)"), BoxIcon::Warning, BoxButtons::Ok);

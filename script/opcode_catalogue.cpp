@@ -18,6 +18,12 @@ std::vector<OpcodeInfo> JoinFamilies() {
       SubroutineOps(),
       ScriptFileOps(),
       EventOps(),
+      InputOps(),
+      WindowOps(),
+      ScaleOps(),
+      PaletteOps(),
+      BlitOps(),
+      GrphLibOps(),
   };
   for (auto family : families) {
     all.insert(all.end(), family.begin(), family.end());
