@@ -9,7 +9,7 @@ namespace {
 TEST(DemoGame, RunsHeadlessToItsEndWithoutAMessage) {
   TempDir dir;
   const std::string log = dir / "log.txt", shot = dir / "end.png";
-  const ProcessResult r = RunQelta({"--headless", "--log", log, "--screenshot", shot});
+  const ProcessResult r = RunQelta({"--headless", "--log", log, "--screenshot", shot}, dir.path());
   ASSERT_EQ(r.exit_status, 0) << r.output;
   const std::string text = ReadFile(log);
   EXPECT_EQ(text.find("box\t"), std::string::npos) << text;
@@ -22,7 +22,7 @@ TEST(DemoGame, AKeyEndsTheTourEarly) {
   TempDir dir;
   const std::string input = dir / "input.txt", log = dir / "log.txt";
   WriteFile(input, std::string("5 key ESCAPE\n"));
-  const ProcessResult r = RunQelta({"--headless", "--input", input, "--log", log});
+  const ProcessResult r = RunQelta({"--headless", "--input", input, "--log", log}, dir.path());
   ASSERT_EQ(r.exit_status, 0) << r.output;
   EXPECT_EQ(ReadFile(log), "end\t5\tquit\n");
 }
