@@ -25,3 +25,16 @@ void GaugeService(Engine&) {}
 void AnimationService(Engine&) {}
 
 }  // namespace qelta
+
+// Messages (text/message_input.h) arrive with the message display.
+#include "text/message_input.h"
+
+namespace qelta {
+
+void EndClickWait(Engine& e, int32_t input_code) {
+  e.input.click_wait_input = input_code;
+  EndWaitMode(e);
+}
+void TypingInput(Engine&) {}
+
+}  // namespace qelta
