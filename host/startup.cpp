@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "graphics/graphics_startup.h"
 #include "host/command_line_scan.h"
 #include "host/config.h"
 #include "host/error.h"
@@ -106,6 +107,7 @@ int InitPre(Engine& e) {
     if (h.instance_lock_fd < 0) return -1;
   }
 
+  GraphicsInitPre(e);
   ResetWaitModes(e);
   ResetStringRegisterIndex(e);
   RuntimeReset(e);
@@ -116,6 +118,8 @@ void RuntimeReset(Engine& e) {
   ClearLabelModeHooks(e);
   e.script.calls.soc_depth = 0;
   ResetWaitModes(e);
+  e.input = InputState{};
+  GraphicsRuntimeReset(e);
   e.host.scheduler.continuous_run = 0;
   e.host.scheduler.immediate_run = 0;
 }
@@ -154,6 +158,8 @@ int InitNext(Engine& e) {
   StartMainScript(e, std::move(first));
   ResetWaitModes(e);
 
+  GraphicsBuildPalette(e);
+  if (!GraphicsCreateScreen(e)) return 0;
   FillOpcodeTable(e);
   return 1;
 }
@@ -168,6 +174,7 @@ void Shutdown(Engine& e) {
   e.script.image.reset();
   ReleaseGosubTextStack(e);
   for (auto& lib : e.script.calls.libs) lib.reset();
+  GraphicsShutdown(e);
   if (!h.options.dump_registers_path.empty() && !e.script.registers.empty()) {
     std::ofstream out(h.options.dump_registers_path, std::ios::binary | std::ios::trunc);
     for (int32_t v : e.script.registers) {
@@ -215,6 +222,7 @@ RunResult RunEngine(Engine& e, const LaunchOptions& options) {
     return {EndReason::StartupFailed, 1};
   }
   h.main_window_open = true;
+  GraphicsMainWindowCreated(e);
 
   if (InitNext(e) != 1) {
     ShowBox(e, ConfigLine(e, 1), Sjis("初期化に失敗しました(InitNext)"), BoxIcon::Warning, BoxButtons::Ok);

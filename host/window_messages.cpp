@@ -1,6 +1,7 @@
 #include "host/window_messages.h"
 
 #include "host/error.h"
+#include "input/keyboard.h"
 #include "script/event_hooks.h"
 
 namespace qelta {
@@ -23,6 +24,8 @@ void HandleInput(Engine& e, const InputEvent& event) {
   switch (event.kind) {
     case InputKind::Close: MenuCommand(e, kCloseCommand); break;
     case InputKind::MenuCommand: MenuCommand(e, event.command); break;
+    case InputKind::KeyDown: OnKeyDown(e, event.key); break;
+    case InputKind::KeyUp: OnKeyUp(e, event.key); break;
     default: break;
   }
 }

@@ -15,6 +15,12 @@ std::span<const OpcodeInfo> JumpOps();          // script/jump_ops.cpp
 std::span<const OpcodeInfo> SubroutineOps();    // script/subroutine_ops.cpp
 std::span<const OpcodeInfo> ScriptFileOps();    // script/script_file_ops.cpp
 std::span<const OpcodeInfo> EventOps();         // script/event_ops.cpp
+std::span<const OpcodeInfo> InputOps();         // input/input_ops.cpp
+std::span<const OpcodeInfo> WindowOps();        // graphics/window_ops.cpp
+std::span<const OpcodeInfo> ScaleOps();         // graphics/scale_ops.cpp
+std::span<const OpcodeInfo> PaletteOps();       // graphics/palette_ops.cpp
+std::span<const OpcodeInfo> BlitOps();          // graphics/blit_ops.cpp
+std::span<const OpcodeInfo> GrphLibOps();       // graphics/grph_lib_ops.cpp
 std::span<const OpcodeInfo> ControlStructureOps();  // script/control_structures.cpp
 std::span<const OpcodeInfo> StringOps();            // script/string_ops.cpp
 std::span<const OpcodeInfo> CharacterClassOps();    // script/character_class_ops.cpp

@@ -172,65 +172,67 @@ int32_t Remainder(int32_t a, int32_t b) {
 }
 }  // namespace expr
 
-// The shapes compiled scripts use most, "R = R op x" and "R op x", are worked out without the
-// stacks; they give exactly what the general evaluation gives.
-bool TryShortForms(Engine& e, int32_t* result) {
+// The shapes compiled scripts use most, "x op y" and "R = x op y" (x, y a register or a
+// number), are worked out without the stacks; they give exactly what the general evaluation
+// gives, and anything else (an unknown register, another shape) takes the general way.
+inline bool ShortOperand(const uint8_t* q, const int32_t* regs, uint64_t count, int32_t* out) {
+  const uint32_t v = ReadU32(q + 1);
+  if (q[0] == expr::kImmediate) {
+    *out = static_cast<int32_t>(v);
+    return true;
+  }
+  if (q[0] != expr::kRegister || v >= count) return false;
+  *out = regs[v];
+  return true;
+}
+
+inline bool ShortBinary(uint8_t op, int32_t a, int32_t b, int32_t* out) {
   using namespace expr;
-  ScriptState& s = e.script;
+  switch (op) {
+    case kAdd: *out = Add(a, b); return true;
+    case kSubtract: *out = Sub(a, b); return true;
+    case kMultiply: *out = Mul(a, b); return true;
+    case kAnd: *out = a & b; return true;
+    case kOr: *out = a | b; return true;
+    case kXor: *out = a ^ b; return true;
+    case kLess: *out = a < b; return true;
+    case kLessEqual: *out = a <= b; return true;
+    case kGreater: *out = a > b; return true;
+    case kGreaterEqual: *out = a >= b; return true;
+    case kEqual: *out = a == b; return true;
+    case kNotEqual: *out = a != b; return true;
+    default: return false;
+  }
+}
+
+bool TryShortForms(ScriptState& s, int32_t* result) {
+  using namespace expr;
   const uint8_t* p = s.image.data() + s.cursor;
   const size_t left = s.image.size() - s.cursor;
   const uint64_t count = s.registers.size();
   int32_t* const regs = s.registers.data();
-  auto operand = [&](const uint8_t* q, int32_t* out) {
-    const uint32_t v = ReadU32(q + 1);
-    if (q[0] == kImmediate) {
-      *out = static_cast<int32_t>(v);
-      return true;
-    }
-    if (q[0] != kRegister || v >= count) return false;
-    *out = regs[v];
-    return true;
-  };
-  auto binary = [](uint8_t op, int32_t a, int32_t b, int32_t* out) {
-    switch (op) {
-      case kAdd: *out = Add(a, b); return true;
-      case kSubtract: *out = Sub(a, b); return true;
-      case kMultiply: *out = Mul(a, b); return true;
-      case kAnd: *out = a & b; return true;
-      case kOr: *out = a | b; return true;
-      case kXor: *out = a ^ b; return true;
-      case kLess: *out = a < b; return true;
-      case kLessEqual: *out = a <= b; return true;
-      case kGreater: *out = a > b; return true;
-      case kGreaterEqual: *out = a >= b; return true;
-      case kEqual: *out = a == b; return true;
-      case kNotEqual: *out = a != b; return true;
-      default: return false;
-    }
-  };
-  int32_t a, b, r;
-  // x op y: 5 + 5 + 2 bytes
-  if (left >= 12 && p[11] == kEnd && operand(p, &a) && operand(p + 5, &b) && binary(p[10], a, b, &r)) {
-    s.cursor += 12;
-    *result = r;
-    return true;
-  }
-  // R = x op y: 5 + 5 + 5 + 3 bytes
+  int32_t a, b;
   if (left >= 18 && p[0] == kRegister && p[16] == kAssign && p[17] == kEnd) {
     const uint32_t target = ReadU32(p + 1);
-    if (target < count && operand(p + 5, &a) && operand(p + 10, &b) && binary(p[15], a, b, &r)) {
-      regs[target] = r;
+    if (target < count && ShortOperand(p + 5, regs, count, &a) && ShortOperand(p + 10, regs, count, &b) &&
+        ShortBinary(p[15], a, b, result)) {
+      regs[target] = *result;
       s.cursor += 18;
-      *result = r;
       return true;
     }
+    return false;
+  }
+  if (left >= 12 && p[11] == kEnd && ShortOperand(p, regs, count, &a) && ShortOperand(p + 5, regs, count, &b) &&
+      ShortBinary(p[10], a, b, result)) {
+    s.cursor += 12;
+    return true;
   }
   return false;
 }
 
 int32_t ValueOperand(Engine& e) {
   int32_t v;
-  if (TryShortForms(e, &v)) return v;
+  if (TryShortForms(e.script, &v)) return v;
   return Evaluate(e, false);
 }
 int32_t RegisterOperand(Engine& e) { return Evaluate(e, true); }
@@ -247,8 +249,8 @@ const char* StringOperand(Engine& e) {
 
 uint32_t WordOperand(Engine& e) {
   ScriptState& s = e.script;
-  if (s.cursor > s.image->bytes.size() || s.image->bytes.size() - s.cursor < 4) ThrowPastEnd("a word operand");
-  const uint32_t v = ReadU32(s.image->bytes.data() + s.cursor);
+  if (s.cursor > s.image.size() || s.image.size() - s.cursor < 4) ThrowPastEnd("a word operand");
+  const uint32_t v = ReadU32(s.image.data() + s.cursor);
   s.cursor += 4;
   return v;
 }
@@ -271,13 +273,6 @@ uint32_t TableWord(Engine& e, int32_t index) {
   return WordOperand(e);
 }
 
-void SkipHeader(Engine& e) { e.script.cursor = e.script.instruction_start + 4; }
-
-uint32_t InstructionEnd(const Engine& e) {
-  return e.script.instruction_start + e.host.scheduler.current_length;
-}
-
-bool OperandsRemain(const Engine& e) { return e.script.cursor < InstructionEnd(e); }
 
 void StoreWordAtCursor(Engine& e, uint32_t value) {
   ScriptState& s = e.script;
@@ -294,7 +289,7 @@ void StoreByteAtCursor(Engine& e, uint8_t value) {
 }
 
 void JumpTo(Engine& e, uint64_t offset) {
-  if (offset >= e.script.image->bytes.size()) {
+  if (offset >= e.script.image.size()) {
     ThrowScriptFault("jump to offset " + std::to_string(offset) + " outside the script (size " +
                      std::to_string(e.script.image->bytes.size()) + ")");
   }

@@ -24,6 +24,7 @@ inline const as::InstructionSet& TestInstructionSet() {
       {544, -1, "default", "", nullptr},
       {545, -1, "break", "", nullptr},
       {546, -1, "while", "V", nullptr},
+      {547, -1, "while2", "V", nullptr},
       {548, -1, "endwhile", "w", nullptr},
       {549, -1, "do", "", nullptr},
       {550, -1, "loop", "wV", nullptr},

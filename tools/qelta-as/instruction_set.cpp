@@ -3,9 +3,11 @@
 namespace qelta::as {
 namespace {
 
-// Control-structure statements by name, with or without a leading underscore.
+// Control-structure statements by name, with or without a leading underscore, and with or
+// without a number behind it for the second opcode of a pair ("while2").
 BlockRole RoleByName(std::string_view name) {
   if (!name.empty() && name[0] == '_') name.remove_prefix(1);
+  while (!name.empty() && name.back() >= '0' && name.back() <= '9') name.remove_suffix(1);
   struct Entry {
     std::string_view name;
     BlockRole role;

@@ -1,5 +1,6 @@
 #include "qelta-as/sjis_text.h"
 
+#include <algorithm>
 #include <span>
 
 #include "platform/encoding.h"
@@ -106,7 +107,8 @@ const std::string* LiteralWriter::Character(uint16_t code, size_t size) {
     sjis += static_cast<char>(code & 0xFF);
     std::string utf8 = SjisToUtf8(sjis);
     bool ok = true;
-    if (utf8.empty() || Utf8ToSjis(utf8, &ok) != sjis || !ok) utf8.clear();
+    const bool ascii = std::any_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (utf8.empty() || ascii || Utf8ToSjis(utf8, &ok) != sjis || !ok) utf8.clear();
     it = cache_.emplace(key, std::move(utf8)).first;
   }
   return it->second.empty() ? nullptr : &it->second;
@@ -145,10 +147,16 @@ std::string LiteralWriter::Write(std::span<const uint8_t> sjis) {
         }
       }
     }
-    out += "\\x";
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-    ++i;
+    // A lead byte without a character of its own takes its trail byte along, so that the
+    // pair stays visible as one code.
+    const bool pair = IsSjisLead(b) && i + 1 < sjis.size() && sjis[i + 1] >= 0x40 && sjis[i + 1] != 0x7F &&
+                      sjis[i + 1] <= 0xFC;
+    for (size_t k = 0; k < (pair ? 2u : 1u); ++k) {
+      out += "\\x";
+      out += kHex[sjis[i] >> 4];
+      out += kHex[sjis[i] & 15];
+      ++i;
+    }
   }
   return out;
 }
