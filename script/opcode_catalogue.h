@@ -38,7 +38,10 @@ struct OpcodeInfo {
   const char* name;
   const char* operands;  // signature, see above
   // Plain opcodes: the handler. Members: the member's function, entered with the cursor at its
-  // first operand and run only by its dispatcher; null while the member is not built.
+  // first operand and run only by its dispatcher; null while the member is not built. A
+  // subsystem lists the members of the libraries 224-231 in its own kOps, e.g.
+  // {231, 0, "_mes_out", "VS", MesOut}; a member with optional trailing operands reads them
+  // while MemberOperandsRemain(e) (script/library_dispatch.h). Members 128-255 are unknown.
   Handler handler;
 };
 
