@@ -4,6 +4,7 @@
 
 #include "host/error.h"
 #include "host/services.h"
+#include "script/decoded_instructions.h"
 #include "script/opcode_catalogue.h"
 #include "script/script_fault.h"
 
@@ -78,6 +79,11 @@ int RunSliceInstructions(Engine& e) {
   s.slice_budget = clock.InstructionBudget(s.slice_end);
   int result = 0;
   for (;;) {
+    if (RunDecodedInstructions(e)) {  // the budget ran out after an instruction
+      if (!TimeBefore(NowMs(e), s.slice_end)) return 0;
+      s.slice_budget = clock.InstructionBudget(s.slice_end);
+      continue;
+    }
     FetchHeader(e);
     if (s.current_opcode < 4096) {
       result = sc.opcodes[s.current_opcode](e);

@@ -5,6 +5,7 @@
 
 #include "host/error.h"
 #include "platform/encoding.h"
+#include "script/decoded_instructions.h"
 #include "script/expression_codes.h"
 #include "script/opcode_families.h"
 #include "script/operands.h"
@@ -29,28 +30,25 @@ int Fail(Engine& e, const char* message) {
   return -1;
 }
 
-// The record of the closer at `closer` (an instruction a walk found, so it lies inside the
-// image). The closer's length must hold the record, so that a record never overwrites the
-// next instruction.
-uint8_t* RecordOf(Engine& e, uint32_t closer, uint32_t record_bytes) {
-  uint8_t* const p = e.script.image.data() + closer;
+// The offset of the record of the closer at `closer` (an instruction a walk found, so it lies
+// inside the image). The closer's length must hold the record, so that a record never
+// overwrites the next instruction.
+uint32_t RecordOf(Engine& e, uint32_t closer, uint32_t record_bytes) {
+  const uint8_t* const p = e.script.image.data() + closer;
   const uint32_t length = uint32_t(p[2]) | uint32_t(p[3]) << 8;
   if (length < 4 + record_bytes) {
     ThrowScriptFault("op " + std::to_string(OpcodeAt(e, closer)) + " at offset " + std::to_string(closer) +
                      " has the length " + std::to_string(length) + ", too short for its " +
                      std::to_string(record_bytes) + "-byte record");
   }
-  return p + 4;
+  return closer + 4;
 }
 
-void PutWord(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
+void PutWord(Engine& e, uint32_t at, uint32_t v) { WriteImageWord(*e.script.image.get(), at, v); }
+void PutByte(Engine& e, uint32_t at, uint8_t v) { WriteImageByte(*e.script.image.get(), at, v); }
 
-uint32_t GetWord(const uint8_t* p) {
+uint32_t GetWord(Engine& e, uint32_t at) {
+  const uint8_t* p = e.script.image.data() + at;
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
@@ -59,16 +57,16 @@ int Switch(Engine& e) {
   const int32_t value = ValueOperand(e);
   const auto end = WalkForward(e, Walk::SwitchEnd, InstructionEnd(e));
   if (!end) return Fail(e, "switch の nest が異常です");
-  uint8_t* record = RecordOf(e, *end, kSwitchRecord);
-  PutWord(record, static_cast<uint32_t>(value));
-  record[4] = kSwitchEntered;
+  const uint32_t record = RecordOf(e, *end, kSwitchRecord);
+  PutWord(e, record, static_cast<uint32_t>(value));
+  PutByte(e, record + 4, kSwitchEntered);
   return 0;
 }
 
 int EndSwitch(Engine& e) {
-  uint8_t* record = RecordOf(e, e.script.instruction_start, kSwitchRecord);
-  PutWord(record, 0);
-  record[4] = kSwitchIdle;
+  const uint32_t record = RecordOf(e, e.script.instruction_start, kSwitchRecord);
+  PutWord(e, record, 0);
+  PutByte(e, record + 4, kSwitchIdle);
   e.script.cursor = e.script.instruction_start + 4 + kSwitchRecord;  // go on after the record
   return 0;
 }
@@ -79,16 +77,16 @@ int CaseOrDefault(Engine& e) {
   uint32_t at = e.script.instruction_start;
   const auto end = WalkForward(e, Walk::SwitchEnd, NextInstruction(e, at));
   if (!end) return Fail(e, "switch の nest が異常です");
-  const uint8_t* record = RecordOf(e, *end, kSwitchRecord);
-  const int32_t value = static_cast<int32_t>(GetWord(record));
-  const uint8_t state = record[4];
+  const uint32_t record = RecordOf(e, *end, kSwitchRecord);
+  const int32_t value = static_cast<int32_t>(GetWord(e, record));
+  const uint8_t state = e.script.image.data()[record + 4];
   if (state == kSwitchIdle) return Fail(e, "switch を通過していないのに case があります");
   for (;;) {
     e.script.cursor = at + 4;
     const bool taken =
         OpcodeAt(e, at) == kOpDefault || ValueOperand(e) == value || state == kSwitchTaken;
     if (taken) {
-      RecordOf(e, *end, kSwitchRecord)[4] = kSwitchTaken;
+      PutByte(e, RecordOf(e, *end, kSwitchRecord) + 4, kSwitchTaken);
       return 0;
     }
     const auto next = WalkForward(e, Walk::SwitchCase, NextInstruction(e, at));
@@ -118,7 +116,7 @@ int While(Engine& e) {
     JumpTo(e, NextInstruction(e, *end));
     return 0;
   }
-  PutWord(RecordOf(e, *end, kWhileRecord), self);
+  PutWord(e, RecordOf(e, *end, kWhileRecord), self);
   return 0;
 }
 
@@ -133,7 +131,7 @@ int Do(Engine& e) {
   const uint32_t body = e.script.cursor;
   const auto loop = WalkForward(e, Walk::LoopEnd, InstructionEnd(e));
   if (!loop) return Fail(e, "do と loop の対応が異常です");
-  PutWord(RecordOf(e, *loop, kLoopRecord), body);
+  PutWord(e, RecordOf(e, *loop, kLoopRecord), body);
   return 0;
 }
 
@@ -201,11 +199,11 @@ int For(Engine& e) {
     JumpTo(e, NextInstruction(e, *closer));
     return 0;
   }
-  uint8_t* record = RecordOf(e, *closer, kForRecord);
-  PutWord(record, body);
-  PutWord(record + 4, static_cast<uint32_t>(counter));
-  PutWord(record + 8, static_cast<uint32_t>(end));
-  PutWord(record + 12, static_cast<uint32_t>(step));
+  const uint32_t record = RecordOf(e, *closer, kForRecord);
+  PutWord(e, record, body);
+  PutWord(e, record + 4, static_cast<uint32_t>(counter));
+  PutWord(e, record + 8, static_cast<uint32_t>(end));
+  PutWord(e, record + 12, static_cast<uint32_t>(step));
   return 0;
 }
 

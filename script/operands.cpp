@@ -4,8 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "script/decoded_instructions.h"
 #include "script/expression_codes.h"
 #include "script/registers.h"
+#include "script/short_expression.h"
 
 namespace qelta {
 namespace {
@@ -172,67 +174,22 @@ int32_t Remainder(int32_t a, int32_t b) {
 }
 }  // namespace expr
 
-// The shapes compiled scripts use most, "x op y" and "R = x op y" (x, y a register or a
-// number), are worked out without the stacks; they give exactly what the general evaluation
-// gives, and anything else (an unknown register, another shape) takes the general way.
-inline bool ShortOperand(const uint8_t* q, const int32_t* regs, uint64_t count, int32_t* out) {
-  const uint32_t v = ReadU32(q + 1);
-  if (q[0] == expr::kImmediate) {
-    *out = static_cast<int32_t>(v);
-    return true;
-  }
-  if (q[0] != expr::kRegister || v >= count) return false;
-  *out = regs[v];
-  return true;
-}
-
-inline bool ShortBinary(uint8_t op, int32_t a, int32_t b, int32_t* out) {
-  using namespace expr;
-  switch (op) {
-    case kAdd: *out = Add(a, b); return true;
-    case kSubtract: *out = Sub(a, b); return true;
-    case kMultiply: *out = Mul(a, b); return true;
-    case kAnd: *out = a & b; return true;
-    case kOr: *out = a | b; return true;
-    case kXor: *out = a ^ b; return true;
-    case kLess: *out = a < b; return true;
-    case kLessEqual: *out = a <= b; return true;
-    case kGreater: *out = a > b; return true;
-    case kGreaterEqual: *out = a >= b; return true;
-    case kEqual: *out = a == b; return true;
-    case kNotEqual: *out = a != b; return true;
-    default: return false;
-  }
-}
-
+// The shapes compiled scripts use most (script/short_expression.h) are worked out without the
+// stacks; they give exactly what the general evaluation gives, and anything else (an unknown
+// register, another shape) takes the general way.
 bool TryShortForms(ScriptState& s, int32_t* result) {
-  using namespace expr;
-  const uint8_t* p = s.image.data() + s.cursor;
-  const size_t left = s.image.size() - s.cursor;
-  const uint64_t count = s.registers.size();
-  int32_t* const regs = s.registers.data();
-  int32_t a, b;
-  if (left >= 18 && p[0] == kRegister && p[16] == kAssign && p[17] == kEnd) {
-    const uint32_t target = ReadU32(p + 1);
-    if (target < count && ShortOperand(p + 5, regs, count, &a) && ShortOperand(p + 10, regs, count, &b) &&
-        ShortBinary(p[15], a, b, result)) {
-      regs[target] = *result;
-      s.cursor += 18;
-      return true;
-    }
-    return false;
-  }
-  if (left >= 12 && p[11] == kEnd && ShortOperand(p, regs, count, &a) && ShortOperand(p + 5, regs, count, &b) &&
-      ShortBinary(p[10], a, b, result)) {
-    s.cursor += 12;
-    return true;
-  }
-  return false;
+  ShortExpression x;
+  const size_t length =
+      s.cursor <= s.image.size() ? DecodeShortExpression(s.image.data() + s.cursor, s.image.size() - s.cursor, &x) : 0;
+  if (length == 0 || x.RegisterLimit() > s.registers.size()) return false;
+  *result = RunShortExpression(x, s.registers.data());
+  s.cursor += static_cast<uint32_t>(length);
+  return true;
 }
 
 int32_t ValueOperand(Engine& e) {
   int32_t v;
-  if (TryShortForms(e.script, &v)) return v;
+  if (e.script.fast_paths && TryShortForms(e.script, &v)) return v;
   return Evaluate(e, false);
 }
 int32_t RegisterOperand(Engine& e) { return Evaluate(e, true); }
@@ -277,15 +234,14 @@ uint32_t TableWord(Engine& e, int32_t index) {
 void StoreWordAtCursor(Engine& e, uint32_t value) {
   ScriptState& s = e.script;
   if (s.cursor > s.image->bytes.size() || s.image->bytes.size() - s.cursor < 4) ThrowPastEnd("a record");
-  uint8_t* p = s.image->bytes.data() + s.cursor;
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
+  WriteImageWord(*s.image.get(), s.cursor, value);
   s.cursor += 4;
 }
 
 void StoreByteAtCursor(Engine& e, uint8_t value) {
   ScriptState& s = e.script;
   if (s.cursor >= s.image->bytes.size()) ThrowPastEnd("a record");
-  s.image->bytes[s.cursor++] = value;
+  WriteImageByte(*s.image.get(), s.cursor++, value);
 }
 
 void JumpTo(Engine& e, uint64_t offset) {

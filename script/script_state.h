@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "script/call_state.h"
+#include "script/decoded_table.h"
 #include "script/opcode_catalogue.h"
 
 namespace qelta {
@@ -16,6 +17,8 @@ namespace qelta {
 // The unpacked contents of one SO4 file. Control structures write records into it while it runs.
 struct ScriptImage {
   std::string name;  // Shift-JIS, as the script named it
+  // Once the image runs, bytes change only through WriteImageByte (script/decoded_instructions.h),
+  // which keeps `decoded` in step.
   std::vector<uint8_t> bytes;
 
   // Structure walks already made over this image, filled on first use (structure_walk.cpp). A
@@ -28,6 +31,8 @@ struct ScriptImage {
     uint32_t kind;  // UINT32_MAX: empty
   };
   std::vector<WalkMemo> walks;
+
+  DecodedTable decoded;  // filled by the run slice
 };
 
 // The running image, with its bytes' address and size kept at hand for the run slice and the
@@ -45,12 +50,12 @@ class RunningImage {
   ScriptImage* get() const { return image_.get(); }
   explicit operator bool() const { return image_ != nullptr; }
   const std::shared_ptr<ScriptImage>& shared() const { return image_; }
-  uint8_t* data() const { return data_; }
+  const uint8_t* data() const { return data_; }
   uint32_t size() const { return size_; }
 
  private:
   std::shared_ptr<ScriptImage> image_;
-  uint8_t* data_ = nullptr;
+  const uint8_t* data_ = nullptr;
   uint32_t size_ = 0;
 };
 
@@ -74,6 +79,11 @@ struct ScriptState {
   uint32_t instruction_end_mark = 0;
 
   std::array<Handler, 4096> opcodes{};
+  // The fast paths: hot instructions run from their decoded forms (script/decoded_instructions.h)
+  // and the commonest expressions without the stacks (script/short_expression.h). Off, every
+  // instruction goes through its handler and every expression through the stack evaluator;
+  // the two ways behave the same.
+  bool fast_paths = true;
   // The members of the libraries 224-231; null: an unknown member.
   std::array<std::array<Handler, kLibraryMembers>, kLibraryCount> library_members{};
 

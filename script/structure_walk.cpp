@@ -61,14 +61,9 @@ uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] <<
                    " from offset " + std::to_string(from) + " " + what);
 }
 
-// The walks a loop repeats on every round are remembered per image in a small direct-mapped
-// table; a collision only costs a walk.
-constexpr uint32_t kMemoBits = 10;
-
 ScriptImage::WalkMemo& MemoSlot(ScriptImage& image, Walk walk, uint32_t from) {
-  if (image.walks.empty()) image.walks.assign(size_t(1) << kMemoBits, {0, 0, UINT32_MAX});
-  const uint32_t hash = (from * 2654435761u) ^ (static_cast<uint32_t>(walk) << (32 - kMemoBits));
-  return image.walks[hash >> (32 - kMemoBits)];
+  if (image.walks.empty()) image.walks.assign(size_t(1) << kWalkMemoBits, {0, 0, UINT32_MAX});
+  return image.walks[WalkMemoIndex(walk, from)];
 }
 
 std::optional<uint32_t> WalkByLength(Engine& e, Walk walk, uint32_t from) {

@@ -53,4 +53,22 @@ constexpr int kWalkKinds = 8;
 // the image.
 std::optional<uint32_t> WalkForward(Engine& e, Walk walk, uint32_t from);
 
+// The walks a loop repeats on every round are remembered per image in a small direct-mapped
+// table; a collision only costs a walk.
+constexpr uint32_t kWalkMemoBits = 10;
+[[gnu::always_inline]] inline uint32_t WalkMemoIndex(Walk walk, uint32_t from) {
+  const uint32_t hash = (from * 2654435761u) ^ (static_cast<uint32_t>(walk) << (32 - kWalkMemoBits));
+  return hash >> (32 - kWalkMemoBits);
+}
+
+// What WalkForward would give from its memory of earlier walks, without walking; kNotRemembered
+// when it does not remember this walk. index: WalkMemoIndex(walk, from).
+constexpr uint32_t kNotRemembered = UINT32_MAX;
+[[gnu::always_inline]] inline uint32_t RememberedWalk(const ScriptImage& image, Walk walk, uint32_t from,
+                                                      uint32_t index) {
+  if (image.walks.empty()) return kNotRemembered;
+  const ScriptImage::WalkMemo& memo = image.walks[index];
+  return memo.kind == static_cast<uint32_t>(walk) && memo.from == from ? memo.found : kNotRemembered;
+}
+
 }  // namespace qelta
