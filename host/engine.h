@@ -7,6 +7,7 @@
 #include "input/input_state.h"
 #include "platform/platform.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace qelta {
 
@@ -20,6 +21,7 @@ struct Engine {
   ScriptState script;
   InputState input;
   GraphicsState graphics;
+  TextState text;
 };
 
 // Configuration line n (1-19), Shift-JIS.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qelta {
@@ -25,6 +26,8 @@ struct LaunchOptions {
   bool fullscreen = false;
   uint64_t seed = 0;
   bool seed_given = false;
+  // FACE=FILE pairs of --font (UTF-8): that face is read from that file.
+  std::vector<std::pair<std::string, std::string>> fonts;
   // Called once at the start of the shutdown, while every subsystem still holds its state
   // (tests look at the registers and the screen there).
   std::function<void(Engine&)> at_end;
