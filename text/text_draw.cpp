@@ -9,6 +9,7 @@
 #include "host/error.h"
 #include "platform/encoding.h"
 #include "script/registers.h"
+#include "text/stamp.h"
 
 namespace qelta {
 namespace {
