@@ -11,6 +11,7 @@ namespace qelta {
 
 struct Extent {
   int w = 0, h = 0;
+  bool operator==(const Extent&) const = default;
 };
 
 // The strip glyph of a gaiji code, or -1 for a code outside the gaiji table.
