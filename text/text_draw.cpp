@@ -17,6 +17,9 @@ namespace {
 // More faces than this at once (scripts stepping through sizes) and the set starts over.
 constexpr size_t kMaxFaces = 32;
 constexpr int kMaxFontPixels = 4096;
+// Spacings beyond this are clamped: cells stay far inside 32 bits.
+constexpr int32_t kMaxSpacing = 1 << 20;
+constexpr int64_t kFarAway = int64_t(1) << 24;
 
 // Decoration growth of a cell: bold adds a column, a shadow a column and a row.
 Extent Growth(const TextAttributes& a) {
@@ -66,9 +69,12 @@ void Stamp(Engine& e, Surface& s, int x, int y, Extent size, int32_t color) {
 }
 
 // Fill, shadow and text of the rendered mask at (x, y); B is presented when asked.
-void DrawDecorated(Engine& e, int window, const TextAttributes& a, Extent c, int x, int y, bool present) {
+void DrawDecorated(Engine& e, int window, const TextAttributes& a, Extent c, int64_t x64, int64_t y64,
+                   bool present) {
   Surface* s = SurfaceOf(e, window);
-  if (!s) return;
+  // Far outside every surface (cursors wrap at the ends of 32 bits): nothing to draw.
+  if (!s || x64 < -kFarAway || x64 > kFarAway || y64 < -kFarAway || y64 > kFarAway) return;
+  const int x = static_cast<int>(x64), y = static_cast<int>(y64);
   const Decoration d = Decorate(a, c);
   if (a.FillsCell()) Cls(e, 0, a.back, false, At{window, x, y}, d.fill.w, d.fill.h, false);
   if (d.has_shadow) Stamp(e, *s, x + 1, y + 1, d.shadow, a.shadow);
@@ -94,8 +100,8 @@ TextAttributes ReadAttributes(Engine& e) {
   a.shadow = Reg(e, kShadowColorRegister);
   a.back = Reg(e, kBackColorRegister);
   a.style = Reg(e, kTextStyleRegister);
-  a.char_spacing = Reg(e, kCharSpacingRegister);
-  a.line_spacing = Reg(e, kLineSpacingRegister);
+  a.char_spacing = std::clamp(Reg(e, kCharSpacingRegister), -kMaxSpacing, kMaxSpacing);
+  a.line_spacing = std::clamp(Reg(e, kLineSpacingRegister), -kMaxSpacing, kMaxSpacing);
   return a;
 }
 
@@ -199,19 +205,19 @@ void DrawString(Engine& e, int window, std::string_view text, int x, int y) {
   } else {
     c = RenderVertical(t, text, a.line_spacing, a.Bold());
   }
-  DrawDecorated(e, window, a, c, x + (a.char_spacing >> 1), y + (a.line_spacing >> 1), true);
+  DrawDecorated(e, window, a, c, int64_t(x) + (a.char_spacing >> 1), int64_t(y) + (a.line_spacing >> 1), true);
 }
 
 void DrawChar(Engine& e, int window, std::string_view character, int x, int y, bool present) {
   const TextAttributes a = ReadAttributes(e);
   const Extent glyph = RenderHorizontal(e.text, character, 0, a.Bold());
   const Extent c{glyph.w + a.char_spacing, glyph.h + a.line_spacing};
-  int left = x + (a.char_spacing >> 1);
+  int64_t left = int64_t(x) + (a.char_spacing >> 1);
   if (e.text.vertical != 0) {
     // The cell lies left of the cursor; decorations grow it further left.
-    left = x - glyph.w - (a.char_spacing >> 1) - (Decorate(a, c).fill.w - c.w);
+    left = int64_t(x) - glyph.w - (a.char_spacing >> 1) - (Decorate(a, c).fill.w - c.w);
   }
-  DrawDecorated(e, window, a, c, left, y + (a.line_spacing >> 1), present);
+  DrawDecorated(e, window, a, c, left, int64_t(y) + (a.line_spacing >> 1), present);
 }
 
 }  // namespace qelta
