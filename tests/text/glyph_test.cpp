@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/encoding.h"
 #include "text/glyph_render.h"
+#include "text/stamp.h"
 #include "text/text_draw.h"
 #include "text_fixture.h"
 
@@ -412,6 +415,70 @@ TEST(InstalledFonts, LinesAdvanceByTheCellHeight) {
     run.Ticks(1);
     EXPECT_EQ(run.reg(10), 2 * size);
     EXPECT_EQ(run.window(0).cursor_x, size);
+  }
+}
+
+}  // namespace
+}  // namespace qelta::test
+
+namespace qelta::test {
+namespace {
+
+// The stamps against a plain loop over every pixel, at random places that cross every edge of
+// the surface and of the painted part of the mask.
+TEST(Stamp, MatchesAPixelByPixelReferenceWhereverItIsClipped) {
+  uint32_t seed = 12345;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  OneBitMask mask;
+  ASSERT_TRUE(CreateMask(mask, 64, 40));
+  for (uint8_t& b : mask.bits) b = static_cast<uint8_t>(next(256));
+  std::array<uint8_t, 16> weights{};
+  for (unsigned p = 0; p < 16; ++p) weights[p] = static_cast<uint8_t>(255 - 60 * std::popcount(p));
+  for (int trial = 0; trial < 400; ++trial) {
+    for (int color : {8, 24}) {
+      Surface s;
+      s.width = 1 + next(30);
+      s.height = 1 + next(20);
+      s.color = color;
+      s.stride = DibWidth(s.width) * color / 8;
+      s.pixels.resize(static_cast<size_t>(s.stride) * s.height);
+      for (uint8_t& b : s.pixels) b = static_cast<uint8_t>(next(256));
+      Surface reference = s;
+      const MaskArea area{&mask, next(70), next(45)};
+      const int x = next(50) - 20, y = next(30) - 10, w = next(40), h = next(30);
+      const StampColor c{static_cast<uint8_t>(next(256)), {uint8_t(next(256)), uint8_t(next(256)), uint8_t(next(256))}};
+      const bool anti_alias = trial % 2;
+      auto bit = [&](int mx, int my) {
+        return mx < std::min(area.painted_w, mask.width) && my < std::min(area.painted_h, mask.height) &&
+               mask.Test(mx, my);
+      };
+      for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+          const int px = x + i, py = y + j;
+          if (px < 0 || py < 0 || px >= s.width || py >= s.height) continue;
+          uint8_t* p = reference.Row(py) + (color == 8 ? px : 3 * px);
+          if (!anti_alias) {
+            if (!bit(i, j)) continue;
+            if (color == 8) p[0] = c.index;
+            else std::memcpy(p, c.bgr.data(), 3);
+            continue;
+          }
+          if (color == 8) {
+            if (bit(2 * i + 1, 2 * j)) p[0] = c.index;
+            continue;
+          }
+          const unsigned pattern = bit(2 * i, 2 * j) | bit(2 * i + 1, 2 * j) << 1 | bit(2 * i, 2 * j + 1) << 2 |
+                                   bit(2 * i + 1, 2 * j + 1) << 3;
+          if (!pattern) continue;
+          for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(c.bgr[k] + (p[k] - c.bgr[k]) * weights[pattern] / 256);
+        }
+      if (anti_alias) StampAntiAliased(s, area, x, y, w, h, c, weights);
+      else StampPlain(s, area, x, y, w, h, c);
+      ASSERT_EQ(s.pixels, reference.pixels) << "trial " << trial << " colour " << color;
+    }
   }
 }
 
