@@ -2,6 +2,7 @@
 // is no mutable global state, so a test can make a fresh Engine.
 #pragma once
 
+#include "archive/archive_state.h"
 #include "host/host_state.h"
 #include "platform/platform.h"
 #include "script/script_state.h"
@@ -16,6 +17,7 @@ struct Engine {
   Platform platform;
   HostState host;
   ScriptState script;
+  ArchiveState archive;
 };
 
 // Configuration line n (1-19), Shift-JIS.

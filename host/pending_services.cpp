@@ -27,4 +27,7 @@ void GaugeService(Engine&) {}
 void AnimationService(Engine&) {}
 void PaletteFadeService(Engine&) {}
 
+// Until the dialogs arrive every folder entry is cancelled.
+bool FolderEntryDialog(Engine&, const std::string&, const std::string&, std::string*, size_t) { return false; }
+
 }  // namespace qelta
