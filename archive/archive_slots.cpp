@@ -9,6 +9,7 @@
 
 #include "archive/archive_state.h"
 #include "archive/file_access.h"
+#include "archive/file_messages.h"
 #include "archive/lzss.h"
 #include "archive/sjis_names.h"
 #include "host/error.h"
@@ -25,8 +26,6 @@ constexpr size_t kMergeChunk = 0x400000;
 // Members read whole (extraction with unpacking) are refused above this size.
 constexpr uint64_t kMaxWholeMember = uint64_t(1) << 30;
 
-const char kOpenFailed[] = " が open できません";
-const char kNoMemory[] = " の memory が確保できません";
 
 bool EqualsNoCase(const std::string& a, const char* b) { return ::strcasecmp(a.c_str(), b) == 0; }
 
@@ -66,7 +65,7 @@ int LoadSetFile(Engine& e, std::string_view name, bool strict, std::vector<uint8
     } else if (ReadIndexFile(opened->file, data)) {
       return 1;
     }
-    if (!AskRetry(e, name, kOpenFailed)) return 0;
+    if (!AskRetry(e, name, OpenFailedText())) return 0;
   }
 }
 
@@ -92,8 +91,8 @@ int OpenPrimaryArchive(Engine& e) {
   }
   if (EqualsNoCase(mode, "EXE")) {
     if (InitQRNExe(e, e.host.module_path)) return 1;
-    ShowBox(e, ConfigLine(e, 1), "ファイルが壊れています。ファイルを確認してください。(InitQRNExe)", BoxIcon::Warning,
-            BoxButtons::Ok);
+    ShowBox(e, ConfigLine(e, 1), Utf8ToSjis("ファイルが壊れています。ファイルを確認してください。(InitQRNExe)"),
+            BoxIcon::Warning, BoxButtons::Ok);
     return 0;
   }
   if (!mode.empty() && !ConfigLine(e, 8).empty()) {
@@ -120,7 +119,7 @@ int InitQRNExe(Engine& e, const std::string& host_path) {
     }
     e.archive.slots[kPrimarySlot] = ArchiveSlot();
     FileNote(e, host_path + ": " + error);
-    if (!AskRetry(e, shown, kOpenFailed)) return 0;
+    if (!AskRetry(e, shown, OpenFailedText())) return 0;
   }
 }
 
@@ -137,7 +136,7 @@ int OpenSeparateArchive(Engine& e, int slot, std::string_view dat_name, std::str
     std::string error;
     if (ParseLst(lst, 0, &members, &error)) break;
     FileNote(e, SjisToUtf8(lst_name) + ": " + error);
-    if (!AskRetry(e, lst_name, kOpenFailed)) return 0;
+    if (!AskRetry(e, lst_name, OpenFailedText())) return 0;
   }
 
   std::vector<TagEntry> tags;
@@ -155,7 +154,7 @@ int OpenSeparateArchive(Engine& e, int slot, std::string_view dat_name, std::str
               dat->host_path, std::string(dat_name));
       return 1;
     }
-    if (!AskRetry(e, dat_name, kOpenFailed)) return 0;
+    if (!AskRetry(e, dat_name, OpenFailedText())) return 0;
   }
 }
 
@@ -264,7 +263,7 @@ int ExtractMember(Engine& e, std::string_view member, std::string_view destinati
         return fail();
       }
       while (unpacked > kMaxWholeMember) {
-        if (!AskRetry(e, destination, kNoMemory)) return fail();
+        if (!AskRetry(e, destination, NoMemoryText())) return fail();
       }
       data.resize(unpacked);
       if (!LzssDecode(stored, data)) {

@@ -1,5 +1,6 @@
 // The search path and the current file.
 #include "archive/file_access.h"
+#include "archive/file_messages.h"
 
 #include <climits>
 #include <cstdlib>
@@ -18,10 +19,6 @@ namespace {
 
 constexpr size_t kMaxPrefixBytes = 259;
 
-const char kOpenFailed[] = " が open できません";
-const char kReadFailed[] = " が読み込めません";
-const char kCreateFailed[] = " が create できません";
-const char kWriteFailed[] = " が書き込めません";
 
 // The folder where the game's files go when its own folder refuses them.
 std::string FallbackDataFolder(const Engine& e) {
@@ -181,8 +178,18 @@ int OpenGameFile(Engine& e, std::string_view name, uint32_t* size) {
       *size = m->size;
       return 0;
     }
-    if (!AskRetry(e, name, kOpenFailed)) return -1;
+    if (!AskRetry(e, name, OpenFailedText())) return -1;
   }
+}
+
+bool CurrentFileIntact(Engine& e) {
+  const CurrentFile& c = Current(e);
+  if (c.kind != CurrentFile::Kind::Member) return true;
+  const ArchiveSlot& slot = e.archive.slots[c.slot_indicator - 1];
+  if (RegionInside(c.start, c.size, slot.dat_size)) return true;
+  FileNote(e, SjisToUtf8(c.name) + " (" + std::to_string(c.size) + " bytes at " + std::to_string(c.start) +
+                  ") reaches past the end of " + slot.dat_path);
+  return false;
 }
 
 int ReadGameFile(Engine& e, void* buffer, uint32_t count, uint32_t* bytes_read) {
@@ -210,7 +217,7 @@ int ReadGameFile(Engine& e, void* buffer, uint32_t count, uint32_t* bytes_read) 
       *bytes_read = static_cast<uint32_t>(n);
       return 1;
     }
-    if (!AskRetry(e, c.name, kReadFailed)) {
+    if (!AskRetry(e, c.name, ReadFailedText())) {
       if (c.kind == CurrentFile::Kind::Disk) CloseGameFile(e);
       return 0;
     }
@@ -263,7 +270,7 @@ int CreateGameFile(Engine& e, std::string_view name, bool prompt) {
       return 0;
     }
     FileNote(e, error);
-    if (!prompt || !AskRetry(e, name, kCreateFailed)) return -1;
+    if (!prompt || !AskRetry(e, name, CreateFailedText())) return -1;
   }
 }
 
@@ -280,7 +287,7 @@ int WriteGameFile(Engine& e, const void* buffer, uint32_t count, uint32_t* writt
     }
     // What a failed write left behind is cut off, so that a retry writes the count once.
     if (c.kind == CurrentFile::Kind::Created) c.writer.Rewind(c.position);
-    if (!prompt || !AskRetry(e, c.name, kWriteFailed)) {
+    if (!prompt || !AskRetry(e, c.name, WriteFailedText())) {
       if (prompt) {
         c.writer.Abandon();
         CloseGameFile(e);

@@ -115,6 +115,9 @@ std::optional<std::string> ResolveDiskPath(Engine& e, std::string_view name);
 
 // ---- helpers shared with the archive reader -------------------------------------------------
 
+// False (with a note) when the current file is a member that reaches past the end of its
+// archive: reading it whole would fail anyway.
+bool CurrentFileIntact(Engine& e);
 // A note for the log (not a box): why a file was passed over.
 void FileNote(Engine& e, std::string_view text);
 // The Retry/Cancel box for a file: the name followed by suffix. True for Retry.

@@ -9,6 +9,7 @@
 #include "archive/archive_slots.h"
 #include "archive/archive_state.h"
 #include "archive/file_access.h"
+#include "archive/file_messages.h"
 #include "archive/sjis_names.h"
 #include "platform/encoding.h"
 
@@ -16,7 +17,6 @@ namespace qelta {
 namespace {
 
 constexpr size_t kCopyChunk = 0x100000;
-const char kOpenFailed[] = " が open できません";
 
 bool ModificationTime(const HostFile& file, struct stat* st) { return ::fstat(file.fd(), st) == 0; }
 
@@ -95,7 +95,7 @@ std::optional<StreamFile> OpenStreamFile(Engine& e, std::string_view name) {
       if (!file.valid()) return std::nullopt;
       return StreamFile(std::move(file), m->offset, m->size);
     }
-    if (!AskRetry(e, name, kOpenFailed)) return std::nullopt;
+    if (!AskRetry(e, name, OpenFailedText())) return std::nullopt;
   }
 }
 

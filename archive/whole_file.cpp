@@ -4,6 +4,7 @@
 
 #include "archive/archive_state.h"
 #include "archive/file_access.h"
+#include "archive/file_messages.h"
 #include "archive/lzss.h"
 #include "platform/encoding.h"
 
@@ -13,9 +14,6 @@ namespace {
 // One allocation for a whole file or its unpacked contents is refused above this size.
 constexpr uint64_t kMaxWholeFile = uint64_t(1) << 30;
 
-const char kOpenFailed[] = " が open できません";
-const char kReadFailed[] = " が読み込めません";
-const char kNoMemory[] = " の memory が確保できません";
 
 uint32_t U32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -44,7 +42,7 @@ Attempt Unpack(Engine& e, std::string_view name, const std::vector<uint8_t>& blo
                     " bytes, more than its code stream can hold");
     return Attempt::Damaged;
   }
-  if (!Reserve(e, name, unpacked, kNoMemory)) return Attempt::Failed;
+  if (!Reserve(e, name, unpacked, NoMemoryText())) return Attempt::Failed;
   out->resize(unpacked);
   if (!LzssDecode(block, *out)) {
     FileNote(e, SjisToUtf8(name) + ": the LZSS block ends before its " + std::to_string(unpacked) + " bytes");
@@ -55,6 +53,12 @@ Attempt Unpack(Engine& e, std::string_view name, const std::vector<uint8_t>& blo
 
 // Reads the current file whole (it is closed afterwards).
 bool ReadCurrent(Engine& e, std::string_view name, uint32_t size, std::vector<uint8_t>* data, std::string_view suffix) {
+  while (!CurrentFileIntact(e)) {
+    if (!AskRetry(e, name, ReadFailedText())) {
+      CloseGameFile(e);
+      return false;
+    }
+  }
   if (!Reserve(e, name, size, suffix)) {
     CloseGameFile(e);
     return false;
@@ -74,7 +78,7 @@ Attempt LoadOnce(Engine& e, std::string_view name, std::vector<uint8_t>* buffer,
   buffer->clear();
   buffer->shrink_to_fit();
   std::vector<uint8_t> data;
-  if (!ReadCurrent(e, name, size, &data, kNoMemory)) return Attempt::Failed;
+  if (!ReadCurrent(e, name, size, &data, NoMemoryText())) return Attempt::Failed;
 
   const bool keep = mode == LoadMode::Raw ||
                     (mode == LoadMode::Auto && !(data.size() >= 4 && U32(data.data()) == data.size() - 8));
@@ -96,7 +100,7 @@ bool ReadRange(Engine& e, std::string_view name, uint64_t size, std::span<uint8_
                uint32_t limit, size_t* delivered) {
   if (skip > 0) {
     while (SeekGameFile(e, skip, SeekMethod::Current) == 0xFFFFFFFFu) {
-      if (!AskRetry(e, name, kOpenFailed)) {
+      if (!AskRetry(e, name, OpenFailedText())) {
         CloseGameFile(e);
         return false;
       }
@@ -133,7 +137,7 @@ Attempt ReadPackedOnce(Engine& e, std::string_view name, std::span<uint8_t> dest
   }
 
   std::vector<uint8_t> block;
-  if (!ReadCurrent(e, name, rest, &block, kOpenFailed)) return Attempt::Failed;
+  if (!ReadCurrent(e, name, rest, &block, OpenFailedText())) return Attempt::Failed;
   std::vector<uint8_t> whole;
   if (skip == 0) {
     // Straight into the destination, cut at the limit.
@@ -178,7 +182,7 @@ int LoadWholeFile(Engine& e, std::string_view name, std::vector<uint8_t>* buffer
       case Attempt::Done: return 1;
       case Attempt::Failed: return 0;
       case Attempt::Damaged:
-        if (!AskRetry(e, name, kReadFailed)) return 0;
+        if (!AskRetry(e, name, ReadFailedText())) return 0;
     }
   }
 }
@@ -199,7 +203,7 @@ int ReadPackedFile(Engine& e, std::string_view name, std::span<uint8_t> destinat
       case Attempt::Done: return 1;
       case Attempt::Failed: return 0;
       case Attempt::Damaged:
-        if (!AskRetry(e, name, kReadFailed)) return 0;
+        if (!AskRetry(e, name, ReadFailedText())) return 0;
     }
   }
 }

@@ -189,7 +189,7 @@ bool Save(const Engine& e, const Store& store) {
 }
 
 bool AskRetry(Engine& e, const char* text) {
-  return ReportError(e, text, BoxIcon::Warning, BoxButtons::RetryCancel) == BoxAnswer::Retry;
+  return ReportError(e, Utf8ToSjis(text), BoxIcon::Warning, BoxButtons::RetryCancel) == BoxAnswer::Retry;
 }
 
 }  // namespace
