@@ -112,12 +112,12 @@ int InitQRNExe(Engine& e, const std::string& host_path) {
     const ReadAt read_at = [&exe](uint64_t offset, std::span<uint8_t> into) { return exe.ReadExactlyAt(offset, into); };
     const IndexStatus status = size < 0 ? IndexStatus::ReadFailed : ReadAppendedIndex(size, read_at, &index, &error);
     if (status == IndexStatus::NoTrailer) return 0;
+    CloseArchiveSlot(e, kPrimarySlot);  // a member of the old archive being read is closed too
     if (status == IndexStatus::Ok) {
       Install(e.archive.slots[kPrimarySlot], std::move(index.members), index.has_tag, std::move(index.tags),
               std::move(exe), host_path, shown);
       return 1;
     }
-    e.archive.slots[kPrimarySlot] = ArchiveSlot();
     FileNote(e, host_path + ": " + error);
     if (!AskRetry(e, shown, OpenFailedText())) return 0;
   }

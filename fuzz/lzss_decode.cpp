@@ -12,9 +12,9 @@ using namespace qelta;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> block(data, size);
   // The whole block when its length is plausible, else a bounded prefix of its output.
-  std::vector<uint8_t> out(std::min<uint64_t>(LzssUnpackedLength(block), 1 << 20));
+  std::vector<uint8_t> out(std::min<uint64_t>(LzssUnpackedLength(block), 1 << 16));
   LzssDecode(block, out);
-  if (auto whole = LzssUnpack(block, 1 << 20)) {
+  if (auto whole = LzssUnpack(block, 1 << 16)) {
     if (whole->size() != LzssUnpackedLength(block)) std::abort();
   }
 

@@ -121,7 +121,7 @@ int InitNext(Engine& e) {
   // Registers: 2000 + line 4 + line 5.
   const int64_t count = 2000 + ConfigNumber(ConfigLine(e, 4)) + ConfigNumber(ConfigLine(e, 5));
   while (count < 2000 || count > kMaxRegisters) {
-    if (ShowBox(e, ConfigLine(e, 1), "メモリーが確保できません", BoxIcon::Warning,
+    if (ShowBox(e, ConfigLine(e, 1), Utf8ToSjis("メモリーが確保できません"), BoxIcon::Warning,
                 BoxButtons::RetryCancel) != BoxAnswer::Retry) {
       return 0;
     }
@@ -143,7 +143,7 @@ int InitNext(Engine& e) {
   } else {
     first = LoadScriptFile(e, ConfigLine(e, 6));
     if (!first) {
-      ShowBox(e, ConfigLine(e, 1), ConfigLine(e, 6) + "(so4 file) が読み込めません", BoxIcon::Warning,
+      ShowBox(e, ConfigLine(e, 1), ConfigLine(e, 6) + Utf8ToSjis("(so4 file) が読み込めません"), BoxIcon::Warning,
               BoxButtons::Ok);
       return 0;
     }
@@ -195,7 +195,7 @@ RunResult RunEngine(Engine& e, const LaunchOptions& options) {
 
   const int pre = InitPre(e);
   if (pre == 0) {
-    ShowBox(e, "qelta", "初期化に失敗しました(InitPre)", BoxIcon::Warning, BoxButtons::Ok);
+    ShowBox(e, "qelta", Utf8ToSjis("初期化に失敗しました(InitPre)"), BoxIcon::Warning, BoxButtons::Ok);
     Shutdown(e);
     return {EndReason::StartupFailed, 1};
   }
@@ -206,14 +206,14 @@ RunResult RunEngine(Engine& e, const LaunchOptions& options) {
 
   const int width = ScreenDimension(e, 2), height = ScreenDimension(e, 3);
   if (!e.platform.display->OpenMainWindow(width, height, options.scale, options.scale, h.class_name)) {
-    ShowBox(e, "qelta", "初期化に失敗しました(CreateWindow)", BoxIcon::Warning, BoxButtons::Ok);
+    ShowBox(e, "qelta", Utf8ToSjis("初期化に失敗しました(CreateWindow)"), BoxIcon::Warning, BoxButtons::Ok);
     Shutdown(e);
     return {EndReason::StartupFailed, 1};
   }
   h.main_window_open = true;
 
   if (InitNext(e) != 1) {
-    ShowBox(e, ConfigLine(e, 1), "初期化に失敗しました(InitNext)", BoxIcon::Warning, BoxButtons::Ok);
+    ShowBox(e, ConfigLine(e, 1), Utf8ToSjis("初期化に失敗しました(InitNext)"), BoxIcon::Warning, BoxButtons::Ok);
     DestroyMainWindow(e);
     return {EndReason::StartupFailed, 1};
   }
@@ -236,7 +236,7 @@ RunResult RunEngine(Engine& e, const LaunchOptions& options) {
   if (!h.exit_command.empty()) {
     const std::string command = SjisToUtf8(h.exit_command), dir = SjisToUtf8(h.exit_command_dir);
     while (!StartExitCommand(command, dir)) {
-      const std::string text = h.exit_command + " の起動に失敗しました dir:" + h.exit_command_dir;
+      const std::string text = h.exit_command + Utf8ToSjis(" の起動に失敗しました dir:") + h.exit_command_dir;
       if (ShowBox(e, ConfigLine(e, 1), text, BoxIcon::Warning, BoxButtons::RetryCancel) != BoxAnswer::Retry) break;
     }
   }
