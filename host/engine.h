@@ -3,7 +3,9 @@
 #pragma once
 
 #include "archive/archive_state.h"
+#include "graphics/graphics_state.h"
 #include "host/host_state.h"
+#include "input/input_state.h"
 #include "platform/platform.h"
 #include "script/script_state.h"
 
@@ -17,6 +19,8 @@ struct Engine {
   Platform platform;
   HostState host;
   ScriptState script;
+  InputState input;
+  GraphicsState graphics;
   ArchiveState archive;
 };
 

@@ -158,7 +158,7 @@ TEST(Archive, SeparateArchivesStrictAndNot) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_TRUE(Contains(boxes[0], "NONE.LST が open できません"));
   EXPECT_TRUE(Contains(boxes[1], "GONE.DAT が open できません"));
-  EXPECT_EQ(ReadFile(game.dir + "T_OUT.DAT"), Bytes("t"));
+  EXPECT_EQ(ReadBytes(game.dir + "T_OUT.DAT"), Bytes("t"));
 }
 
 TEST(Archive, StartUpWithASeparateArchive) {
@@ -189,9 +189,9 @@ TEST(Archive, ExtractionUnpacksBlocksAndKeepsTheDate) {
     EXPECT_EQ(MemberWriteTimeAndAttribute(e, "S.SO4", &when, &attribute), 1);
     EXPECT_EQ(attribute, 0x20u);
   });
-  EXPECT_EQ(ReadFile(game.dir + "S_RAW.SO4"), LzssArchiveBlock(text));
-  EXPECT_EQ(ReadFile(game.dir + "S_TEXT.TXT"), text);
-  EXPECT_EQ(ReadFile(game.dir + "LOOKS.OUT"), (std::vector<uint8_t>{8, 0, 0, 0, 1, 2, 3}))
+  EXPECT_EQ(ReadBytes(game.dir + "S_RAW.SO4"), LzssArchiveBlock(text));
+  EXPECT_EQ(ReadBytes(game.dir + "S_TEXT.TXT"), text);
+  EXPECT_EQ(ReadBytes(game.dir + "LOOKS.OUT"), (std::vector<uint8_t>{8, 0, 0, 0, 1, 2, 3}))
       << "stored size is not length field + 8: written as stored";
   EXPECT_FALSE(Exists(game.dir + "NONE.OUT"));
   struct stat st;
@@ -218,9 +218,9 @@ TEST(Archive, MergeKeepsTheNewestOfEachName) {
   ASSERT_EQ(result, 0);
   std::vector<ArchiveMember> members;
   std::string error;
-  ASSERT_TRUE(ParseLst(ReadFile(game.dir + "C.LST"), 0, &members, &error));
-  const auto dat = ReadFile(game.dir + "C.DAT");
-  const auto tags = ParseTag(ReadFile(game.dir + "C.TAG"));
+  ASSERT_TRUE(ParseLst(ReadBytes(game.dir + "C.LST"), 0, &members, &error));
+  const auto dat = ReadBytes(game.dir + "C.DAT");
+  const auto tags = ParseTag(ReadBytes(game.dir + "C.TAG"));
   std::vector<std::string> got;
   for (const auto& m : members) got.push_back(m.name + "=" + std::string(dat.begin() + m.offset, dat.begin() + m.offset + m.size));
   EXPECT_EQ(got, (std::vector<std::string>{"X.DAT=new x", "Y.DAT=a's y", "ONLYA.DAT=a", "ONLYB.DAT=b"}));

@@ -263,9 +263,9 @@ TEST(GameFiles, CreatedFilesReplaceTheirTargetOnlyWhenClosed) {
     ASSERT_EQ(CreateGameFile(e, "save01.dat", true), 0);
     uint32_t written = 0;
     EXPECT_EQ(WriteGameFile(e, "new contents", 12, &written, true), 1);
-    EXPECT_EQ(ReadFile(game.dir + "SAVE01.DAT"), Bytes("old")) << "still the old file while writing";
+    EXPECT_EQ(ReadBytes(game.dir + "SAVE01.DAT"), Bytes("old")) << "still the old file while writing";
     EXPECT_EQ(CloseGameFile(e), 1);
-    EXPECT_EQ(ReadFile(game.dir + "SAVE01.DAT"), Bytes("new contents")) << "the existing name is kept";
+    EXPECT_EQ(ReadBytes(game.dir + "SAVE01.DAT"), Bytes("new contents")) << "the existing name is kept";
     EXPECT_EQ(SaveWholeFile(e, "SAVE02.DAT", Bytes("two"), true), 1);
   });
   EXPECT_EQ(FolderNames(game.dir), (std::vector<std::string>{"GAME.EXE", "SAVE01.DAT", "SAVE02.DAT"}))
@@ -299,7 +299,7 @@ TEST(GameFiles, DataAndDiscFoldersFromTheRegistryStore) {
       }
     }
     EXPECT_EQ(SaveWholeFile(e, "NEW.DAT", Bytes("saved"), true), 1);
-    EXPECT_EQ(ReadFile(game.dir + "Save/NEW.DAT"), Bytes("saved")) << "created in the data folder";
+    EXPECT_EQ(ReadBytes(game.dir + "Save/NEW.DAT"), Bytes("saved")) << "created in the data folder";
     // Players get a real file: data folder, executable folder; never the disc or the archive.
     WriteFile(game.dir + "Disc/M.MID", Bytes("m"));
     EXPECT_FALSE(ResolveDiskPath(e, "M.MID"));
@@ -326,7 +326,7 @@ TEST(GameFiles, DataOverlayTakesTheGamesWritesAndIsReadFirst) {
   ::mkdir((game.dir + "SaveData").c_str(), 0755);
   WriteFile(game.dir + "CONF.DAT", Bytes("shipped"));
   GameRun run;
-  run.options.data_dir = game.root.path() + "overlay";
+  run.options.data_dir = game.root.path() + "/overlay";
   run.RunInside(game, [&](Engine& e) {
     EXPECT_EQ(Load(e, "CONF.DAT"), Bytes("shipped"));
     EXPECT_EQ(SaveWholeFile(e, "CONF.DAT", Bytes("changed"), true), 1);
@@ -338,9 +338,9 @@ TEST(GameFiles, DataOverlayTakesTheGamesWritesAndIsReadFirst) {
     EXPECT_EQ(e.archive.found.size_low, 7u) << "the overlay's file hides the game folder's";
     EXPECT_EQ(FindFileNext(e), 0);
   });
-  EXPECT_EQ(ReadFile(game.dir + "CONF.DAT"), Bytes("shipped")) << "the game's folder is untouched";
-  EXPECT_EQ(ReadFile(game.root.path() + "overlay/CONF.DAT"), Bytes("changed"));
-  EXPECT_EQ(ReadFile(game.root.path() + "overlay/SaveData/S1.DAT"), Bytes("s1"));
+  EXPECT_EQ(ReadBytes(game.dir + "CONF.DAT"), Bytes("shipped")) << "the game's folder is untouched";
+  EXPECT_EQ(ReadBytes(game.root.path() + "/overlay/CONF.DAT"), Bytes("changed"));
+  EXPECT_EQ(ReadBytes(game.root.path() + "/overlay/SaveData/S1.DAT"), Bytes("s1"));
 }
 
 }  // namespace

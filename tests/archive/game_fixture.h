@@ -2,7 +2,6 @@
 // carries an archive built by qelta-arc's library, and a headless run of it.
 #pragma once
 
-#include <ftw.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,38 +18,13 @@
 #include "platform/encoding.h"
 #include "qelta-arc/arc_archive.h"
 #include "support/engine_harness.h"
+#include "support/fixture_game.h"
 
 namespace qelta::test {
 
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/qelta-test-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    path_ = made ? std::string(made) + "/" : std::string();
-  }
-  ~TempDir() {
-    if (path_.empty()) return;
-    ::nftw(
-        path_.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
-        FTW_DEPTH | FTW_PHYS);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 inline std::vector<uint8_t> Bytes(std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
-inline void WriteFile(const std::string& path, const std::vector<uint8_t>& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-}
-
-inline std::vector<uint8_t> ReadFile(const std::string& path) {
+inline std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -113,9 +87,9 @@ inline const std::vector<arc::MemberSource> kNoMembers;
 
 struct Game {
   TempDir root;
-  std::string dir = root.path() + "game/";
+  std::string dir = root.path() + "/game/";
   std::string exe = dir + "GAME.EXE";
-  std::string config_dir = root.path() + "config/";
+  std::string config_dir = root.path() + "/config/";
 
   Game() { ::mkdir(dir.c_str(), 0755); }
   explicit Game(const std::vector<arc::MemberSource>& members) : Game() { WriteFile(exe, ExeWithArchive(members)); }

@@ -10,7 +10,7 @@ namespace {
 
 struct Folders {
   TempDir tmp;
-  std::string game = tmp.path() + "game/";
+  std::string game = tmp.path() + "/game/";
   PathResolver r;
   Folders() {
     ::mkdir(game.c_str(), 0755);
@@ -40,7 +40,7 @@ TEST(PathResolver, MatchesComponentsWithoutRegardToCase) {
 
 TEST(PathResolver, DotDotNeverLeavesTheGameFolder) {
   Folders f;
-  WriteFile(f.tmp.path() + "SECRET.TXT", Bytes("outside"));
+  WriteFile(f.tmp.path() + "/SECRET.TXT", Bytes("outside"));
   WriteFile(f.game + "SECRET.TXT", Bytes("inside"));
   for (const char* name : {"..\\SECRET.TXT", "..\\..\\..\\SECRET.TXT", "C:\\..\\SECRET.TXT", "../SECRET.TXT",
                            "x\\..\\..\\SECRET.TXT"}) {
@@ -77,7 +77,7 @@ TEST(PathResolver, ListingsAreCachedAndNoticeChanges) {
 
 TEST(PathResolver, OverlayIsReadFirstAndTakesTheWrites) {
   Folders f;
-  const std::string overlay = f.tmp.path() + "overlay/";
+  const std::string overlay = f.tmp.path() + "/overlay/";
   f.r.SetOverlay(overlay);
   ::mkdir((f.game + "Save").c_str(), 0755);
   WriteFile(f.game + "Save/S.DAT", Bytes("shipped"));

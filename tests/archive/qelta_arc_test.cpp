@@ -17,10 +17,10 @@ TEST(QeltaArc, BuildAppendLoadRoundTrip) {
   const std::vector<arc::MemberSource> members = {Member("INIT.SO4", script, true, 0x2E21, 0x6000),
                                                   Member("BG.PT1", image)};
   const auto exe = ExeWithArchive(members);
-  WriteFile(tmp.path() + "G.EXE", exe);
+  WriteFile(tmp.path() + "/G.EXE", exe);
   arc::LoadedArchive archive;
   std::string error;
-  ASSERT_TRUE(arc::LoadArchive(tmp.path() + "G.EXE", "", "", &archive, &error)) << error;
+  ASSERT_TRUE(arc::LoadArchive(tmp.path() + "/G.EXE", "", "", &archive, &error)) << error;
   ASSERT_EQ(archive.members.size(), 2u);
   EXPECT_EQ(archive.members[0].offset, FakeImage().size()) << "data starts where the image ends";
   std::span<const uint8_t> stored;
@@ -66,32 +66,32 @@ TEST(QeltaArc, ExtractionStaysInsideItsFolder) {
     dat.push_back('h');
     dat.push_back('i');
   }
-  ::mkdir((tmp.path() + "in").c_str(), 0755);
-  WriteFile(tmp.path() + "in/S.DAT", dat);
-  WriteFile(tmp.path() + "in/S.LST", lst);
-  WriteFile(tmp.path() + "in/S.TAG", tag);
+  ::mkdir((tmp.path() + "/in").c_str(), 0755);
+  WriteFile(tmp.path() + "/in/S.DAT", dat);
+  WriteFile(tmp.path() + "/in/S.LST", lst);
+  WriteFile(tmp.path() + "/in/S.TAG", tag);
   arc::LoadedArchive archive;
-  ASSERT_TRUE(arc::LoadArchive(tmp.path() + "in/S.DAT", "", "", &archive, &error)) << error;
+  ASSERT_TRUE(arc::LoadArchive(tmp.path() + "/in/S.DAT", "", "", &archive, &error)) << error;
   arc::ExtractOptions options;
   options.quiet = true;
   int written = 0;
   FILE* sink = std::tmpfile();
-  const int skipped = arc::ExtractArchive(archive, tmp.path() + "out", options, sink, sink, &written);
+  const int skipped = arc::ExtractArchive(archive, tmp.path() + "/out", options, sink, sink, &written);
   std::fclose(sink);
   EXPECT_EQ(written, 1);
   EXPECT_EQ(skipped, 5) << "unsafe names and the later duplicate";
-  EXPECT_EQ(ReadFile(tmp.path() + "out/OK.DAT"), Bytes("hi"));
-  EXPECT_FALSE(Exists(tmp.path() + "ESCAPE"));
+  EXPECT_EQ(ReadBytes(tmp.path() + "/out/OK.DAT"), Bytes("hi"));
+  EXPECT_FALSE(Exists(tmp.path() + "/ESCAPE"));
 }
 
 TEST(QeltaArc, ListingIsAManifestThatRebuildsTheArchive) {
   TempDir tmp;
   const std::vector<arc::MemberSource> members = {Member("Z.SO4", ScriptLikeData(900, 3), true, 0x3021, 0x1234),
                                                   Member("A.WAV", RandomData(50, 4), false, 0x3022, 0x0000)};
-  WriteFile(tmp.path() + "G.EXE", ExeWithArchive(members));
+  WriteFile(tmp.path() + "/G.EXE", ExeWithArchive(members));
   arc::LoadedArchive archive;
   std::string error;
-  ASSERT_TRUE(arc::LoadArchive(tmp.path() + "G.EXE", "", "", &archive, &error)) << error;
+  ASSERT_TRUE(arc::LoadArchive(tmp.path() + "/G.EXE", "", "", &archive, &error)) << error;
   const std::string listing = arc::ListingText(archive);
   EXPECT_TRUE(Contains(listing, "Z.SO4\t256\t")) << listing;
   EXPECT_TRUE(Contains(listing, "\tpacked\t")) << listing;
@@ -99,12 +99,12 @@ TEST(QeltaArc, ListingIsAManifestThatRebuildsTheArchive) {
   arc::ExtractOptions options;
   options.quiet = true;
   int written = 0;
-  ASSERT_EQ(arc::ExtractArchive(archive, tmp.path() + "files", options, nullptr, stderr, &written), 0);
-  WriteFile(tmp.path() + "manifest.txt", Bytes(listing));
+  ASSERT_EQ(arc::ExtractArchive(archive, tmp.path() + "/files", options, nullptr, stderr, &written), 0);
+  WriteFile(tmp.path() + "/manifest.txt", Bytes(listing));
   arc::CreateOptions create;
-  create.manifest_path = tmp.path() + "manifest.txt";
+  create.manifest_path = tmp.path() + "/manifest.txt";
   std::vector<arc::MemberSource> rebuilt;
-  ASSERT_TRUE(arc::CollectFolder(tmp.path() + "files", create, &rebuilt, nullptr, &error)) << error;
+  ASSERT_TRUE(arc::CollectFolder(tmp.path() + "/files", create, &rebuilt, nullptr, &error)) << error;
   ASSERT_EQ(rebuilt.size(), 2u);
   EXPECT_EQ(rebuilt[0].name, "Z.SO4") << "the manifest's order, not the name order";
   EXPECT_TRUE(rebuilt[0].pack);
@@ -126,10 +126,10 @@ TEST(QeltaArc, DamagedArchivesAreClearErrors) {
   const size_t t = exe.size() - kTrailerSize;
   exe[t + 36] = 0xFF;  // index length past the end
   exe[t + 37] = 0xFF;
-  WriteFile(tmp.path() + "BAD.EXE", exe);
+  WriteFile(tmp.path() + "/BAD.EXE", exe);
   arc::LoadedArchive archive;
   std::string error;
-  EXPECT_FALSE(arc::LoadArchive(tmp.path() + "BAD.EXE", "", "", &archive, &error));
+  EXPECT_FALSE(arc::LoadArchive(tmp.path() + "/BAD.EXE", "", "", &archive, &error));
   EXPECT_TRUE(Contains(error, "BAD.EXE")) << error;
   EXPECT_TRUE(Contains(error, "past the end")) << error;
 
