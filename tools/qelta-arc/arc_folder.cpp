@@ -138,7 +138,12 @@ bool CollectFolder(const std::string& dir_in, const CreateOptions& options, std:
     const std::string name = entry->d_name;
     struct stat st;
     if (name == "." || name == ".." || ::stat((dir + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    files.emplace(UpperAscii(name), name);
+    const auto [it, added] = files.emplace(UpperAscii(name), name);
+    if (!added) {
+      ::closedir(d);
+      *error = "the files " + it->second + " and " + name + " differ only in case; an archive holds one of them";
+      return false;
+    }
   }
   ::closedir(d);
 
