@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -136,17 +137,6 @@ struct PlainRows {
   ptrdiff_t stride;
   uint8_t* Row(int y) const { return first + y * stride; }
   void Done(int) const {}
-};
-
-// Two alternating row buffers; each finished row is handed to `emit`.
-template <class Emit>
-struct BufferedRows {
-  std::vector<uint8_t> buffer;
-  size_t row_bytes;
-  Emit emit;
-  BufferedRows(int width, Emit e) : buffer(size_t(width) * 6), row_bytes(size_t(width) * 3), emit(e) {}
-  uint8_t* Row(int y) { return buffer.data() + (y & 1) * row_bytes; }
-  void Done(int y) { emit(y, Row(y)); }
 };
 
 // ---- drawing rows into a target ---------------------------------------------------------------
@@ -287,22 +277,19 @@ ImageStatus DrawPt1(std::span<const uint8_t> file, const ImageTarget& target, co
   const Pt1Coding coding = CodingOfVersion(h.version);
   const int64_t key = EffectiveKey(coding, draw.key);
 
-  if (coding == Pt1Coding::Predictive) {
-    if (key < 0 && at.clip.whole(h.width, h.height)) {
-      PlainRows rows{at.TargetRow(0), target.stride};
-      return DecodePredictive(data, h.width, h.height, rows);
-    }
-    auto emit = [&at, key](int row, const uint8_t* source) { EmitRow24(at, row, source, key); };
-    BufferedRows<decltype(emit)> rows(h.width, emit);
-    return DecodePredictive(data, h.width, at.clip.bottom, rows);
-  }
-
-  // LZSS: the whole picture is expanded first, so a stream that ends early draws nothing.
+  // The rows down to the last visible one are decoded first and drawn only when all of them
+  // decoded, so that a damaged file leaves the target as it was.
   const size_t row_bytes = size_t(h.width) * (coding == Pt1Coding::LzssGrey ? 1 : 3);
-  std::vector<uint8_t> pixels(row_bytes * size_t(at.clip.bottom));
-  if (!LzssExpand(data, pixels)) return Malformed("pixel data ends early");
+  const size_t rows = size_t(at.clip.bottom);
+  std::unique_ptr<uint8_t[]> pixels(new uint8_t[row_bytes * rows]);
+  if (coding == Pt1Coding::Predictive) {
+    PlainRows plain{pixels.get(), static_cast<ptrdiff_t>(row_bytes)};
+    if (ImageStatus s = DecodePredictive(data, h.width, at.clip.bottom, plain); !s) return s;
+  } else if (!LzssExpand(data, {pixels.get(), row_bytes * rows})) {
+    return Malformed("pixel data ends early");
+  }
   for (int row = at.clip.top; row < at.clip.bottom; ++row) {
-    const uint8_t* source = pixels.data() + size_t(row) * row_bytes;
+    const uint8_t* source = pixels.get() + size_t(row) * row_bytes;
     if (coding == Pt1Coding::LzssGrey)
       EmitGreyRow(at, row, source, draw.channel_mask);
     else
