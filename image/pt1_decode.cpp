@@ -110,34 +110,23 @@ ImageStatus EndsEarly(int row) {
   }
 }
 
-// Decodes rows [0, stop) of the picture. Rows::Row(y) gives the memory of row y (row y - 1 must
-// still hold its pixels); Rows::Done(y) is told when row y is complete.
-template <class Rows>
-ImageStatus DecodePredictive(std::span<const uint8_t> data, int width, int stop, Rows& rows) {
+// Decodes rows [0, stop) of the picture into memory whose rows are `stride` bytes apart; the
+// predictions read the rows already decoded there.
+ImageStatus DecodePredictive(std::span<const uint8_t> data, int width, int stop, uint8_t* first, size_t stride) {
   LsbBitReader bits(data.subspan(3));
-  uint8_t* row = rows.Row(0);
+  uint8_t* row = first;
   std::memcpy(row, data.data(), 3);
   for (int x = 1; x < width; ++x) EdgePixel(row + 3 * x, row + 3 * (x - 1), bits);
   if (bits.Overrun()) return EndsEarly(0);
-  rows.Done(0);
   for (int y = 1; y < stop; ++y) {
-    const uint8_t* up = rows.Row(y - 1);
-    row = rows.Row(y);
+    const uint8_t* up = row;
+    row += stride;
     EdgePixel(row, up, bits);
     for (int x = 1; x < width; ++x) InnerPixel(row + 3 * x, row + 3 * (x - 1), up + 3 * x, bits);
     if (bits.Overrun()) return EndsEarly(y);
-    rows.Done(y);
   }
   return ImageStatus::Ok();
 }
-
-// Rows in memory that holds the whole picture (an image buffer or a target it fits into).
-struct PlainRows {
-  uint8_t* first;
-  ptrdiff_t stride;
-  uint8_t* Row(int y) const { return first + y * stride; }
-  void Done(int) const {}
-};
 
 // ---- drawing rows into a target ---------------------------------------------------------------
 
@@ -258,8 +247,7 @@ ImageStatus DecodePt1(std::span<const uint8_t> file, DecodedImage& image) {
     if (coding == Pt1Coding::Lzss24) {
       if (!LzssExpand(data, out.pixels)) status = Malformed("pixel data ends early");
     } else {
-      PlainRows rows{out.pixels.data(), static_cast<ptrdiff_t>(out.stride)};
-      status = DecodePredictive(data, h.width, h.height, rows);
+      status = DecodePredictive(data, h.width, h.height, out.pixels.data(), out.stride);
     }
   }
   if (status) image = std::move(out);
@@ -283,8 +271,7 @@ ImageStatus DrawPt1(std::span<const uint8_t> file, const ImageTarget& target, co
   const size_t rows = size_t(at.clip.bottom);
   std::unique_ptr<uint8_t[]> pixels(new uint8_t[row_bytes * rows]);
   if (coding == Pt1Coding::Predictive) {
-    PlainRows plain{pixels.get(), static_cast<ptrdiff_t>(row_bytes)};
-    if (ImageStatus s = DecodePredictive(data, h.width, at.clip.bottom, plain); !s) return s;
+    if (ImageStatus s = DecodePredictive(data, h.width, at.clip.bottom, pixels.get(), row_bytes); !s) return s;
   } else if (!LzssExpand(data, {pixels.get(), row_bytes * rows})) {
     return Malformed("pixel data ends early");
   }
