@@ -2,7 +2,9 @@
 // is no mutable global state, so a test can make a fresh Engine.
 #pragma once
 
+#include "graphics/graphics_state.h"
 #include "host/host_state.h"
+#include "input/input_state.h"
 #include "platform/platform.h"
 #include "script/script_state.h"
 
@@ -16,6 +18,8 @@ struct Engine {
   Platform platform;
   HostState host;
   ScriptState script;
+  InputState input;
+  GraphicsState graphics;
 };
 
 // Configuration line n (1-19), Shift-JIS.

@@ -33,6 +33,7 @@ struct SchedulerState {
   uint32_t wait_until_target = 0;  // mode 10
   uint64_t pending_instructions = 0;  // executed, not yet charged to the clock
   uint64_t slice_budget = 0;          // instructions until the run slice looks at the clock
+  int deferred_step_level = -1;       // a wait whose step waits for an event handler's return
 };
 
 struct HostState {

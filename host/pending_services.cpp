@@ -7,7 +7,6 @@
 
 namespace qelta {
 
-void TransitionStep(Engine& e, int) { EndWaitMode(e); }
 int TypingStep(Engine&) { return 0; }
 uint32_t TypingPauseMs(Engine&) { return 0; }
 void ClickWaitBeforeEvents(Engine&) {}
@@ -21,10 +20,21 @@ int CopyStep(Engine&) { return 1; }
 int ArchiveCopyStep(Engine&) { return 1; }
 void FinishCopy(Engine& e, int) { EndWaitMode(e); }
 
-bool EnterTimerEvent(Engine&) { return true; }
 void VolumeFadeService(Engine&) {}
 void GaugeService(Engine&) {}
 void AnimationService(Engine&) {}
-void PaletteFadeService(Engine&) {}
+
+}  // namespace qelta
+
+// Messages (text/message_input.h) arrive with the message display.
+#include "text/message_input.h"
+
+namespace qelta {
+
+void EndClickWait(Engine& e, int32_t input_code) {
+  e.input.click_wait_input = input_code;
+  EndWaitMode(e);
+}
+void TypingInput(Engine&) {}
 
 }  // namespace qelta

@@ -35,14 +35,14 @@ int ReportScriptFault(Engine& e, const ScriptFault& fault) {
 void FetchHeader(Engine& e) {
   ScriptState& sc = e.script;
   SchedulerState& s = Sched(e);
-  const size_t size = sc.image->bytes.size();
+  const size_t size = sc.image.size();
   sc.instruction_start = sc.cursor;
   if (sc.cursor > size || size - sc.cursor < 4) {
     s.current_opcode = 0;
     s.current_length = 0;
     ThrowScriptFault("the script ends without an end instruction (op 0 or 1)");
   }
-  const uint8_t* p = sc.image->bytes.data() + sc.cursor;
+  const uint8_t* p = sc.image.data() + sc.cursor;
   s.current_opcode = ReadU16(p);
   s.current_length = ReadU16(p + 2);
   if (s.current_length < 4) {
@@ -112,18 +112,8 @@ void CopyMode(Engine& e, int result) {
   if (result == 0 || result == 1) FinishCopy(e, result);
 }
 
-// One pass of the tick: the action of the current mode. Returns false when the tick must end.
-bool TickPass(Engine& e) {
-  switch (CurrentWaitMode(e)) {
-    case kModeRun: return RunMode(e);
-    case kModeModal: return true;
-    case kModeReleaseAfterDialog: ReleaseWait(e); return true;
-    default: break;
-  }
-  const int32_t mode = CurrentWaitMode(e);
-  if (mode > kModeArchiveCopy) return true;
-  if (mode == kModeClickWait) ClickWaitBeforeEvents(e);
-  if (!EventCheck(e)) return false;
+// The part of a waiting mode's action that follows its event check.
+void ModeStep(Engine& e, int32_t mode) {
   switch (mode) {
     case kModeTransitionFirst: TransitionStep(e, 1); break;
     case kModeTransitionSecond: TransitionStep(e, 2); break;
@@ -165,7 +155,47 @@ bool TickPass(Engine& e) {
     case kModeArchiveCopy: CopyMode(e, ArchiveCopyStep(e)); break;
     default: break;  // modes 7 and 9 end by input
   }
+}
+
+// One pass of the tick: the action of the current mode. Returns false when the tick must end.
+//
+// When the event check enters an event handler, the handler's mode 0 now lies above the wait;
+// the wait's own step then waits until the handler has returned to it, so that it ends the
+// wait and not the handler.
+bool TickPass(Engine& e) {
+  SchedulerState& s = Sched(e);
+  switch (CurrentWaitMode(e)) {
+    case kModeRun: return RunMode(e);
+    case kModeModal: return true;
+    case kModeReleaseAfterDialog: ReleaseWait(e); return true;
+    default: break;
+  }
+  const int32_t mode = CurrentWaitMode(e);
+  if (mode > kModeArchiveCopy) return true;
+  const int level = s.waits.top;
+  s.deferred_step_level = -1;
+  if (mode == kModeClickWait) ClickWaitBeforeEvents(e);
+  if (CurrentWaitMode(e) != mode) return true;
+  if (!EventCheck(e)) return false;
+  if (s.waits.top != level) {
+    s.deferred_step_level = level;
+    return true;
+  }
+  ModeStep(e, mode);
   return !e.host.stopping;
+}
+
+// The step of a wait that an event handler interrupted, once the handler has returned.
+void RunDeferredStep(Engine& e) {
+  SchedulerState& s = Sched(e);
+  if (s.deferred_step_level < 0) return;
+  if (s.waits.top < s.deferred_step_level) {
+    s.deferred_step_level = -1;  // the wait was ended otherwise
+    return;
+  }
+  if (s.waits.top != s.deferred_step_level) return;
+  s.deferred_step_level = -1;
+  ModeStep(e, CurrentWaitMode(e));
 }
 
 }  // namespace
@@ -200,10 +230,11 @@ void ResetWaitModes(Engine& e) {
 
 int EventCheck(Engine& e) {
   SchedulerState& s = Sched(e);
-  const int32_t taken = s.timer_countdown--;
+  const int32_t taken = s.timer_countdown;
+  s.timer_countdown = static_cast<int32_t>(uint32_t(taken) - 1);  // wraps, as the counter did
   if (taken == 0) {
     if (!EnterTimerEvent(e)) return 0;
-    s.timer_countdown = s.timer_interval + 1;
+    s.timer_countdown = static_cast<int32_t>(uint32_t(s.timer_interval) + 1);
   }
   VolumeFadeService(e);
   GaugeService(e);
@@ -226,6 +257,8 @@ void Tick(Engine& e) {
   try {
     for (;;) {
       if (!TickPass(e)) return;
+      RunDeferredStep(e);
+      if (e.host.stopping) return;
       if (CurrentWaitMode(e) != kModeRun) return;
       if (s.continuous_run + s.immediate_run <= 0) return;
     }

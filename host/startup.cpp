@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "graphics/graphics_startup.h"
 #include "host/command_line_scan.h"
 #include "host/config.h"
 #include "host/error.h"
@@ -15,6 +16,8 @@
 #include "host/scheduler.h"
 #include "host/window_messages.h"
 #include "platform/encoding.h"
+#include "script/call_stacks.h"
+#include "script/event_hooks.h"
 #include "script/opcode_table.h"
 #include "script/registers.h"
 #include "script/script_loader.h"
@@ -103,6 +106,7 @@ int InitPre(Engine& e) {
     if (h.instance_lock_fd < 0) return -1;
   }
 
+  GraphicsInitPre(e);
   ResetWaitModes(e);
   ResetStringRegisterIndex(e);
   RuntimeReset(e);
@@ -110,7 +114,11 @@ int InitPre(Engine& e) {
 }
 
 void RuntimeReset(Engine& e) {
+  ClearLabelModeHooks(e);
+  e.script.calls.soc_depth = 0;
   ResetWaitModes(e);
+  e.input = InputState{};
+  GraphicsRuntimeReset(e);
   e.host.scheduler.continuous_run = 0;
   e.host.scheduler.immediate_run = 0;
 }
@@ -119,12 +127,15 @@ int InitNext(Engine& e) {
   // Registers: 2000 + line 4 + line 5.
   const int64_t count = 2000 + ConfigNumber(ConfigLine(e, 4)) + ConfigNumber(ConfigLine(e, 5));
   while (count < 2000 || count > kMaxRegisters) {
-    if (ShowBox(e, ConfigLine(e, 1), "メモリーが確保できません", BoxIcon::Warning,
+    if (ShowBox(e, ConfigLine(e, 1), Sjis("メモリーが確保できません"), BoxIcon::Warning,
                 BoxButtons::RetryCancel) != BoxAnswer::Retry) {
       return 0;
     }
   }
   AllocateRegisters(e, static_cast<size_t>(count));
+
+  // No file names, no called files yet.
+  e.script.calls = CallState{};
 
   // The first script.
   e.script.main_script_name = ConfigLine(e, 6);
@@ -137,7 +148,7 @@ int InitNext(Engine& e) {
   } else {
     first = LoadScriptFile(e, ConfigLine(e, 6));
     if (!first) {
-      ShowBox(e, ConfigLine(e, 1), ConfigLine(e, 6) + "(so4 file) が読み込めません", BoxIcon::Warning,
+      ShowBox(e, ConfigLine(e, 1), ConfigLine(e, 6) + Sjis("(so4 file) が読み込めません"), BoxIcon::Warning,
               BoxButtons::Ok);
       return 0;
     }
@@ -145,6 +156,8 @@ int InitNext(Engine& e) {
   StartMainScript(e, std::move(first));
   ResetWaitModes(e);
 
+  GraphicsBuildPalette(e);
+  if (!GraphicsCreateScreen(e)) return 0;
   FillOpcodeTable(e);
   return 1;
 }
@@ -157,6 +170,9 @@ void Shutdown(Engine& e) {
   ReleaseInstanceLock(h.instance_lock_fd);
   h.instance_lock_fd = -1;
   e.script.image.reset();
+  ReleaseGosubTextStack(e);
+  for (auto& lib : e.script.calls.libs) lib.reset();
+  GraphicsShutdown(e);
   if (!h.options.dump_registers_path.empty() && !e.script.registers.empty()) {
     std::ofstream out(h.options.dump_registers_path, std::ios::binary | std::ios::trunc);
     for (int32_t v : e.script.registers) {
@@ -188,7 +204,7 @@ RunResult RunEngine(Engine& e, const LaunchOptions& options) {
 
   const int pre = InitPre(e);
   if (pre == 0) {
-    ShowBox(e, "qelta", "初期化に失敗しました(InitPre)", BoxIcon::Warning, BoxButtons::Ok);
+    ShowBox(e, "qelta", Sjis("初期化に失敗しました(InitPre)"), BoxIcon::Warning, BoxButtons::Ok);
     Shutdown(e);
     return {EndReason::StartupFailed, 1};
   }
@@ -199,14 +215,15 @@ RunResult RunEngine(Engine& e, const LaunchOptions& options) {
 
   const int width = ScreenDimension(e, 2), height = ScreenDimension(e, 3);
   if (!e.platform.display->OpenMainWindow(width, height, options.scale, options.scale, h.class_name)) {
-    ShowBox(e, "qelta", "初期化に失敗しました(CreateWindow)", BoxIcon::Warning, BoxButtons::Ok);
+    ShowBox(e, "qelta", Sjis("初期化に失敗しました(CreateWindow)"), BoxIcon::Warning, BoxButtons::Ok);
     Shutdown(e);
     return {EndReason::StartupFailed, 1};
   }
   h.main_window_open = true;
+  GraphicsMainWindowCreated(e);
 
   if (InitNext(e) != 1) {
-    ShowBox(e, ConfigLine(e, 1), "初期化に失敗しました(InitNext)", BoxIcon::Warning, BoxButtons::Ok);
+    ShowBox(e, ConfigLine(e, 1), Sjis("初期化に失敗しました(InitNext)"), BoxIcon::Warning, BoxButtons::Ok);
     DestroyMainWindow(e);
     return {EndReason::StartupFailed, 1};
   }
@@ -229,7 +246,7 @@ RunResult RunEngine(Engine& e, const LaunchOptions& options) {
   if (!h.exit_command.empty()) {
     const std::string command = SjisToUtf8(h.exit_command), dir = SjisToUtf8(h.exit_command_dir);
     while (!StartExitCommand(command, dir)) {
-      const std::string text = h.exit_command + " の起動に失敗しました dir:" + h.exit_command_dir;
+      const std::string text = h.exit_command + Sjis(" の起動に失敗しました dir:") + h.exit_command_dir;
       if (ShowBox(e, ConfigLine(e, 1), text, BoxIcon::Warning, BoxButtons::RetryCancel) != BoxAnswer::Retry) break;
     }
   }

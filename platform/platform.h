@@ -125,6 +125,9 @@ class Display {
   virtual void CloseMainWindow() = 0;
   // The rectangle `changed` of `picture` is new; show it.
   virtual void Present(const Picture& picture, const Rect& changed) = 0;
+  // The engine's display scale in percent (each at least 100) changed: the picture is shown
+  // at that scale from now on, and client coordinates of input follow it.
+  virtual void SetScale(int scale_x, int scale_y) {}
 };
 
 // ---- log ----------------------------------------------------------------------------------

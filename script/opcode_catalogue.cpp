@@ -10,7 +10,22 @@ namespace {
 
 std::vector<OpcodeInfo> JoinFamilies() {
   std::vector<OpcodeInfo> all;
-  for (auto family : {EndOfScriptOps(), SchedulerOps(), RegisterOps()}) {
+  const std::span<const OpcodeInfo> families[] = {
+      EndOfScriptOps(),
+      SchedulerOps(),
+      RegisterOps(),
+      JumpOps(),
+      SubroutineOps(),
+      ScriptFileOps(),
+      EventOps(),
+      InputOps(),
+      WindowOps(),
+      ScaleOps(),
+      PaletteOps(),
+      BlitOps(),
+      GrphLibOps(),
+  };
+  for (auto family : families) {
     all.insert(all.end(), family.begin(), family.end());
   }
   return all;

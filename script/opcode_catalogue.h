@@ -25,8 +25,13 @@ enum class MemberKind : uint8_t { None, Byte, Word };
 //   X* zero or more operands of kind X up to the end of the instruction
 //   [ ...]  optional trailing operands, present when the instruction's length reaches them
 //   T  a table of words (labels) up to the end of the instruction
-//   C  the nested `_call_end` instruction of `_call` (target, frame register, size, arguments)
+//   C  a whole nested instruction of the next opcode (number + 1) up to the end: its own
+//      header and length, then its operands by that opcode's signature (`_call` holds its
+//      `_call_end`: target, frame register, size, arguments)
 //   A* argument descriptors up to the end: byte 0 and a value, or byte 1 and a register
+// The assembler writes the data blocks of `.block` behind the entry named `_goto` (one W), and
+// indents the structure statements named switch/case/default/endswitch, while/endwhile,
+// do/loop, if/elseif/else/endif and for/endfor when it disassembles.
 struct OpcodeInfo {
   uint16_t number;
   int32_t member;        // -1: a plain opcode; otherwise the member number under `number`

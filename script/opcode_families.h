@@ -11,5 +11,15 @@ namespace qelta {
 std::span<const OpcodeInfo> EndOfScriptOps();   // script/end_of_script.cpp
 std::span<const OpcodeInfo> SchedulerOps();     // host/scheduler_ops.cpp
 std::span<const OpcodeInfo> RegisterOps();      // script/register_ops.cpp
+std::span<const OpcodeInfo> JumpOps();          // script/jump_ops.cpp
+std::span<const OpcodeInfo> SubroutineOps();    // script/subroutine_ops.cpp
+std::span<const OpcodeInfo> ScriptFileOps();    // script/script_file_ops.cpp
+std::span<const OpcodeInfo> EventOps();         // script/event_ops.cpp
+std::span<const OpcodeInfo> InputOps();         // input/input_ops.cpp
+std::span<const OpcodeInfo> WindowOps();        // graphics/window_ops.cpp
+std::span<const OpcodeInfo> ScaleOps();         // graphics/scale_ops.cpp
+std::span<const OpcodeInfo> PaletteOps();       // graphics/palette_ops.cpp
+std::span<const OpcodeInfo> BlitOps();          // graphics/blit_ops.cpp
+std::span<const OpcodeInfo> GrphLibOps();       // graphics/grph_lib_ops.cpp
 
 }  // namespace qelta

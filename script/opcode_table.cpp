@@ -5,11 +5,12 @@
 #include "host/error.h"
 #include "script/opcode_catalogue.h"
 #include "script/operands.h"
+#include "platform/encoding.h"
 
 namespace qelta {
 
 int UndefinedOpcode(Engine& e) {
-  const std::string text = "未定義命令です(" + std::to_string(e.host.scheduler.current_opcode) + ")";
+  const std::string text = Sjis("未定義命令です(") + std::to_string(e.host.scheduler.current_opcode) + ")";
   ReportError(e, text, BoxIcon::Warning, BoxButtons::Ok);
   SkipInstruction(e);
   return 0;

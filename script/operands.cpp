@@ -1,5 +1,6 @@
 #include "script/operands.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -13,103 +14,148 @@ namespace {
   ThrowScriptFault(std::string(what) + " runs past the end of the script");
 }
 
+// The label slot of each expression code in the evaluator's dispatch table (0: skipped).
+constexpr std::array<uint8_t, 256> MakeSlots() {
+  std::array<uint8_t, 256> slots{};
+  slots[expr::kEnd] = 1;
+  slots[expr::kImmediate] = 2;
+  slots[expr::kRegister] = 3;
+  for (int code = expr::kPlain; code <= expr::kLogicalOr; ++code) slots[code] = static_cast<uint8_t>(code - expr::kPlain + 4);
+  slots[expr::kAssign] = 28;
+  return slots;
+}
+constexpr std::array<uint8_t, 256> kSlot = MakeSlots();
+
 uint32_t ReadU32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 // Runs the postfix codes at the cursor; returns the top entry's value, or its tag when
-// want_tag is set.
+// want_tag is set. The top entry lives in locals (top_value, top_tag); the entries below it in
+// the arrays, entry 0 first. Entry 0 is the value 0 tagged register 0, so an empty expression
+// yields 0, and register 0 as a register operand.
 int32_t Evaluate(Engine& e, bool want_tag) {
   using namespace expr;
   ScriptState& s = e.script;
-  const uint8_t* const base = s.image->bytes.data();
+  const uint8_t* const base = s.image.data();
   const uint8_t* p = base + s.cursor;
-  const uint8_t* const end = base + s.image->bytes.size();
+  const uint8_t* const end = base + s.image.size();
   int32_t* const regs = s.registers.data();
   const uint64_t reg_count = s.registers.size();
 
   int32_t value[kStackEntries];
   int32_t tag[kStackEntries];
-  int sp = 0;
-  value[0] = 0;  // an empty expression yields 0, and register 0 as a register operand
-  tag[0] = 0;
+  int sp = 0;  // index of the top entry
+  int32_t top_value = 0;
+  int32_t top_tag = 0;
 
   auto reg = [&](int64_t r) -> int32_t& {
-    if (r < 0 || static_cast<uint64_t>(r) >= reg_count) ThrowBadRegister(r, reg_count);
+    if (static_cast<uint64_t>(r) >= reg_count) ThrowBadRegister(r, reg_count);
     return regs[r];
   };
 
-  for (;;) {
-    if (p >= end) ThrowPastEnd("an expression");
-    const uint8_t code = *p++;
-    switch (code) {
-      case kEnd:
-        s.cursor = static_cast<uint32_t>(p - base);
-        return want_tag ? tag[sp] : value[sp];
-      case kImmediate:
-      case kRegister: {
-        if (end - p < 4) ThrowPastEnd("an expression");
-        if (sp == kStackEntries - 1) ThrowScriptFault("expression stack overflow (more than 1023 entries)");
-        const int32_t v = static_cast<int32_t>(ReadU32(p));
-        p += 4;
-        ++sp;
-        if (code == kImmediate) {
-          value[sp] = v;
-          tag[sp] = -1;
-        } else {
-          value[sp] = reg(v);
-          tag[sp] = v;
-        }
-        break;
-      }
-      case kPlain: tag[sp] = -1; break;
-      case kNegate: value[sp] = Neg(value[sp]); tag[sp] = -1; break;
-      case kComplement: value[sp] = ~value[sp]; tag[sp] = -1; break;
-      case kLogicalNot: value[sp] = value[sp] == 0; tag[sp] = -1; break;
-      case kAddressOf: value[sp] = tag[sp]; tag[sp] = -1; break;
-      case kIndirect: {
-        const int32_t r = value[sp];
-        value[sp] = reg(r);
-        tag[sp] = r;
-        break;
-      }
-      default: {
-        if (!IsBinary(code)) break;  // unknown codes are skipped
-        if (sp == 0) ThrowScriptFault("expression stack underflow");
-        const int32_t b = value[sp];
-        --sp;
-        const int32_t a = value[sp];
-        int32_t r;
-        switch (code) {
-          case kMultiply: r = Mul(a, b); break;
-          case kDivide: r = Divide(a, b); break;
-          case kRemainder: r = Remainder(a, b); break;
-          case kAdd: r = Add(a, b); break;
-          case kSubtract: r = Sub(a, b); break;
-          case kShiftLeft: r = ShiftLeft(a, b); break;
-          case kShiftRight: r = ShiftRightArithmetic(a, b); break;
-          case kGreaterEqual: r = a >= b; break;
-          case kGreater: r = a > b; break;
-          case kLessEqual: r = a <= b; break;
-          case kLess: r = a < b; break;
-          case kEqual: r = a == b; break;
-          case kNotEqual: r = a != b; break;
-          case kAnd: r = a & b; break;
-          case kXor: r = a ^ b; break;
-          case kOr: r = a | b; break;
-          case kLogicalAnd: r = (a != 0) && (b != 0); break;
-          case kLogicalOr: r = (a != 0) || (b != 0); break;
-          default:  // kAssign
-            reg(tag[sp]) = b;
-            r = b;
-            break;
-        }
-        value[sp] = r;
-        tag[sp] = -1;
-        break;
-      }
-    }
+  // Threaded dispatch: each code's handler jumps straight to the next code's handler, which
+  // branch predictors follow far better than one shared switch. kSlot maps a code to its label.
+  static void* const kLabels[] = {
+      &&unknown, &&end_code, &&immediate, &&reg_code, &&plain, &&negate, &&complement,
+      &&logical_not, &&address_of, &&indirect, &&multiply, &&divide, &&remainder, &&add,
+      &&subtract, &&shift_left, &&shift_right, &&greater_equal, &&greater, &&less_equal, &&less,
+      &&equal, &&not_equal, &&bit_and, &&bit_xor, &&bit_or, &&logical_and, &&logical_or,
+      &&assign,
+  };
+#define QELTA_NEXT()                                  \
+  do {                                                \
+    if (p >= end) ThrowPastEnd("an expression");      \
+    goto* kLabels[kSlot[*p++]];                       \
+  } while (0)
+#define QELTA_BINARY(label, expression)                              \
+  label : {                                                          \
+    if (sp == 0) ThrowScriptFault("expression stack underflow");     \
+    const int32_t b = top_value;                                     \
+    const int32_t a = value[--sp];                                   \
+    top_value = (expression);                                        \
+    top_tag = -1;                                                    \
+    QELTA_NEXT();                                                    \
   }
+
+  QELTA_NEXT();
+end_code:
+  s.cursor = static_cast<uint32_t>(p - base);
+  return want_tag ? top_tag : top_value;
+immediate:
+reg_code: {
+  if (end - p < 4) ThrowPastEnd("an expression");
+  if (sp == kStackEntries - 1) ThrowScriptFault("expression stack overflow (more than 1023 entries)");
+  const bool is_register = p[-1] == kRegister;
+  const int32_t v = static_cast<int32_t>(ReadU32(p));
+  p += 4;
+  value[sp] = top_value;
+  tag[sp] = top_tag;
+  ++sp;
+  if (is_register) {
+    top_value = reg(v);
+    top_tag = v;
+  } else {
+    top_value = v;
+    top_tag = -1;
+  }
+  QELTA_NEXT();
+}
+plain:
+  top_tag = -1;
+  QELTA_NEXT();
+negate:
+  top_value = Neg(top_value);
+  top_tag = -1;
+  QELTA_NEXT();
+complement:
+  top_value = ~top_value;
+  top_tag = -1;
+  QELTA_NEXT();
+logical_not:
+  top_value = top_value == 0;
+  top_tag = -1;
+  QELTA_NEXT();
+address_of:
+  top_value = top_tag;
+  top_tag = -1;
+  QELTA_NEXT();
+indirect: {
+  const int32_t r = top_value;
+  top_value = reg(r);
+  top_tag = r;
+  QELTA_NEXT();
+}
+  QELTA_BINARY(multiply, Mul(a, b))
+  QELTA_BINARY(divide, Divide(a, b))
+  QELTA_BINARY(remainder, Remainder(a, b))
+  QELTA_BINARY(add, Add(a, b))
+  QELTA_BINARY(subtract, Sub(a, b))
+  QELTA_BINARY(shift_left, ShiftLeft(a, b))
+  QELTA_BINARY(shift_right, ShiftRightArithmetic(a, b))
+  QELTA_BINARY(greater_equal, a >= b)
+  QELTA_BINARY(greater, a > b)
+  QELTA_BINARY(less_equal, a <= b)
+  QELTA_BINARY(less, a < b)
+  QELTA_BINARY(equal, a == b)
+  QELTA_BINARY(not_equal, a != b)
+  QELTA_BINARY(bit_and, a & b)
+  QELTA_BINARY(bit_xor, a ^ b)
+  QELTA_BINARY(bit_or, a | b)
+  QELTA_BINARY(logical_and, (a != 0) && (b != 0))
+  QELTA_BINARY(logical_or, (a != 0) || (b != 0))
+assign: {
+  if (sp == 0) ThrowScriptFault("expression stack underflow");
+  const int32_t b = top_value;
+  reg(tag[--sp]) = b;
+  top_value = b;
+  top_tag = -1;
+  QELTA_NEXT();
+}
+unknown:  // unknown codes are skipped
+  QELTA_NEXT();
+#undef QELTA_BINARY
+#undef QELTA_NEXT
 }
 
 }  // namespace
@@ -126,7 +172,69 @@ int32_t Remainder(int32_t a, int32_t b) {
 }
 }  // namespace expr
 
-int32_t ValueOperand(Engine& e) { return Evaluate(e, false); }
+// The shapes compiled scripts use most, "x op y" and "R = x op y" (x, y a register or a
+// number), are worked out without the stacks; they give exactly what the general evaluation
+// gives, and anything else (an unknown register, another shape) takes the general way.
+inline bool ShortOperand(const uint8_t* q, const int32_t* regs, uint64_t count, int32_t* out) {
+  const uint32_t v = ReadU32(q + 1);
+  if (q[0] == expr::kImmediate) {
+    *out = static_cast<int32_t>(v);
+    return true;
+  }
+  if (q[0] != expr::kRegister || v >= count) return false;
+  *out = regs[v];
+  return true;
+}
+
+inline bool ShortBinary(uint8_t op, int32_t a, int32_t b, int32_t* out) {
+  using namespace expr;
+  switch (op) {
+    case kAdd: *out = Add(a, b); return true;
+    case kSubtract: *out = Sub(a, b); return true;
+    case kMultiply: *out = Mul(a, b); return true;
+    case kAnd: *out = a & b; return true;
+    case kOr: *out = a | b; return true;
+    case kXor: *out = a ^ b; return true;
+    case kLess: *out = a < b; return true;
+    case kLessEqual: *out = a <= b; return true;
+    case kGreater: *out = a > b; return true;
+    case kGreaterEqual: *out = a >= b; return true;
+    case kEqual: *out = a == b; return true;
+    case kNotEqual: *out = a != b; return true;
+    default: return false;
+  }
+}
+
+bool TryShortForms(ScriptState& s, int32_t* result) {
+  using namespace expr;
+  const uint8_t* p = s.image.data() + s.cursor;
+  const size_t left = s.image.size() - s.cursor;
+  const uint64_t count = s.registers.size();
+  int32_t* const regs = s.registers.data();
+  int32_t a, b;
+  if (left >= 18 && p[0] == kRegister && p[16] == kAssign && p[17] == kEnd) {
+    const uint32_t target = ReadU32(p + 1);
+    if (target < count && ShortOperand(p + 5, regs, count, &a) && ShortOperand(p + 10, regs, count, &b) &&
+        ShortBinary(p[15], a, b, result)) {
+      regs[target] = *result;
+      s.cursor += 18;
+      return true;
+    }
+    return false;
+  }
+  if (left >= 12 && p[11] == kEnd && ShortOperand(p, regs, count, &a) && ShortOperand(p + 5, regs, count, &b) &&
+      ShortBinary(p[10], a, b, result)) {
+    s.cursor += 12;
+    return true;
+  }
+  return false;
+}
+
+int32_t ValueOperand(Engine& e) {
+  int32_t v;
+  if (TryShortForms(e.script, &v)) return v;
+  return Evaluate(e, false);
+}
 int32_t RegisterOperand(Engine& e) { return Evaluate(e, true); }
 
 const char* StringOperand(Engine& e) {
@@ -141,8 +249,8 @@ const char* StringOperand(Engine& e) {
 
 uint32_t WordOperand(Engine& e) {
   ScriptState& s = e.script;
-  if (s.cursor > s.image->bytes.size() || s.image->bytes.size() - s.cursor < 4) ThrowPastEnd("a word operand");
-  const uint32_t v = ReadU32(s.image->bytes.data() + s.cursor);
+  if (s.cursor > s.image.size() || s.image.size() - s.cursor < 4) ThrowPastEnd("a word operand");
+  const uint32_t v = ReadU32(s.image.data() + s.cursor);
   s.cursor += 4;
   return v;
 }
@@ -153,13 +261,18 @@ uint8_t ByteOperand(Engine& e) {
   return s.image->bytes[s.cursor++];
 }
 
-void SkipHeader(Engine& e) { e.script.cursor = e.script.instruction_start + 4; }
-
-uint32_t InstructionEnd(const Engine& e) {
-  return e.script.instruction_start + e.host.scheduler.current_length;
+uint32_t TableWord(Engine& e, int32_t index) {
+  const uint32_t first = e.script.cursor;
+  const uint32_t end = InstructionEnd(e);
+  const uint32_t count = end > first ? (end - first) / 4 : 0;
+  if (index < 0 || static_cast<uint32_t>(index) >= count) {
+    ThrowScriptFault("table index " + std::to_string(index) + " is outside the table of " +
+                     std::to_string(count) + " entries");
+  }
+  e.script.cursor = first + 4 * static_cast<uint32_t>(index);
+  return WordOperand(e);
 }
 
-bool OperandsRemain(const Engine& e) { return e.script.cursor < InstructionEnd(e); }
 
 void StoreWordAtCursor(Engine& e, uint32_t value) {
   ScriptState& s = e.script;
@@ -176,7 +289,7 @@ void StoreByteAtCursor(Engine& e, uint8_t value) {
 }
 
 void JumpTo(Engine& e, uint64_t offset) {
-  if (offset >= e.script.image->bytes.size()) {
+  if (offset >= e.script.image.size()) {
     ThrowScriptFault("jump to offset " + std::to_string(offset) + " outside the script (size " +
                      std::to_string(e.script.image->bytes.size()) + ")");
   }

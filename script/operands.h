@@ -15,11 +15,17 @@ uint32_t WordOperand(Engine& e);
 uint8_t ByteOperand(Engine& e);
 
 // Skip the 4-byte instruction header.
-void SkipHeader(Engine& e);
+inline void SkipHeader(Engine& e) { e.script.cursor = e.script.instruction_start + 4; }
+inline uint32_t InstructionEnd(const Engine& e) {
+  return e.script.instruction_start + e.host.scheduler.current_length;
+}
 // True while operands remain before instruction start + length (optional trailing operands
 // and operand lists that run to the end of the instruction).
-bool OperandsRemain(const Engine& e);
-uint32_t InstructionEnd(const Engine& e);
+inline bool OperandsRemain(const Engine& e) { return e.script.cursor < InstructionEnd(e); }
+
+// The index-th word of the table of words that fills the rest of the instruction; an index
+// outside the table raises ScriptFault.
+uint32_t TableWord(Engine& e, int32_t index);
 
 // Write a 32-bit value or a byte at the cursor and advance it (records of control structures).
 void StoreWordAtCursor(Engine& e, uint32_t value);

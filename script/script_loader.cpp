@@ -45,6 +45,10 @@ std::shared_ptr<ScriptImage> LoadScriptFile(Engine& e, std::string_view name) {
 }
 
 void StartMainScript(Engine& e, std::shared_ptr<ScriptImage> image) {
+  CallState& c = e.script.calls;
+  for (auto& entry : c.gosub) entry = GosubTextEntry{};
+  c.gosub_top = 0;
+  c.gosub[0].image = image;
   e.script.image = std::move(image);
   e.script.cursor = 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "script/call_state.h"
 #include "script/opcode_catalogue.h"
 
 namespace qelta {
@@ -16,6 +17,30 @@ namespace qelta {
 struct ScriptImage {
   std::string name;  // Shift-JIS, as the script named it
   std::vector<uint8_t> bytes;
+};
+
+// The running image, with its bytes' address and size kept at hand for the run slice and the
+// operand fetches. An image's size never changes while it is loaded.
+class RunningImage {
+ public:
+  RunningImage& operator=(std::shared_ptr<ScriptImage> image) {
+    image_ = std::move(image);
+    data_ = image_ ? image_->bytes.data() : nullptr;
+    size_ = image_ ? static_cast<uint32_t>(image_->bytes.size()) : 0;
+    return *this;
+  }
+  void reset() { *this = nullptr; }
+  ScriptImage* operator->() const { return image_.get(); }
+  ScriptImage* get() const { return image_.get(); }
+  explicit operator bool() const { return image_ != nullptr; }
+  const std::shared_ptr<ScriptImage>& shared() const { return image_; }
+  uint8_t* data() const { return data_; }
+  uint32_t size() const { return size_; }
+
+ private:
+  std::shared_ptr<ScriptImage> image_;
+  uint8_t* data_ = nullptr;
+  uint32_t size_ = 0;
 };
 
 constexpr int kStringRegisterCount = 1024;
@@ -29,7 +54,7 @@ struct ScriptState {
   std::array<int32_t, kStringRegisterCount> string_index{};
 
   // The running image (the top of the gosub text stack) and `ScriptCursor` as an offset in it.
-  std::shared_ptr<ScriptImage> image;
+  RunningImage image;
   uint32_t cursor = 0;
   uint32_t instruction_start = 0;  // offset of the instruction being executed
   // The first byte behind the library instruction being executed (instruction start + length).
@@ -38,6 +63,8 @@ struct ScriptState {
   std::array<Handler, 4096> opcodes{};
 
   std::string main_script_name;
+
+  CallState calls;
 };
 
 }  // namespace qelta

@@ -284,8 +284,10 @@ void HeadlessBackend::DrainInput() {
   }
 }
 
-bool HeadlessBackend::OpenMainWindow(int width, int height, int, int, const std::string&) {
+bool HeadlessBackend::OpenMainWindow(int width, int height, int scale_x, int scale_y, const std::string&) {
   if (width <= 0 || height <= 0) return false;
+  scale_x_ = scale_x;
+  scale_y_ = scale_y;
   frame_.width = width;
   frame_.height = height;
   frame_.pixels.assign(static_cast<size_t>(width) * height, 0);

@@ -67,6 +67,13 @@ class HeadlessBackend : public Clock, public Dialogs, public EventSource, public
   bool OpenMainWindow(int width, int height, int scale_x, int scale_y, const std::string& caption) override;
   void CloseMainWindow() override {}
   void Present(const Picture& picture, const Rect& changed) override;
+  // The picture stays at 1:1; the scale is kept for mapping client coordinates.
+  void SetScale(int scale_x, int scale_y) override {
+    scale_x_ = scale_x;
+    scale_y_ = scale_y;
+  }
+  int scale_x() const { return scale_x_; }
+  int scale_y() const { return scale_y_; }
 
  private:
   bool WriteDueShots(uint64_t up_to_tick, std::string* error);
@@ -83,6 +90,7 @@ class HeadlessBackend : public Clock, public Dialogs, public EventSource, public
   std::multimap<uint64_t, std::string> shots_;
   std::string shot_error_;
   Picture frame_;
+  int scale_x_ = 100, scale_y_ = 100;
 };
 
 }  // namespace qelta

@@ -291,6 +291,16 @@ void SdlBackend::Present(const Picture& picture, const Rect& changed) {
   Redraw();
 }
 
+void SdlBackend::SetScale(int scale_x, int scale_y) {
+  scale_x_ = scale_x;
+  scale_y_ = scale_y;
+  if (!window_) return;
+  // The whole picture is shown at the scale: the window takes the scaled size and the
+  // texture is fitted into it (in full screen it already fills the display).
+  if (!fullscreen_) SDL_SetWindowSize(window_, width_ * scale_x / 100, height_ * scale_y / 100);
+  Redraw();
+}
+
 void SdlBackend::ToggleFullscreen() {
   if (!window_) return;
   fullscreen_ = !fullscreen_;

@@ -43,6 +43,7 @@ class SdlBackend : public Clock, public Dialogs, public EventSource, public Disp
   bool OpenMainWindow(int width, int height, int scale_x, int scale_y, const std::string& caption) override;
   void CloseMainWindow() override;
   void Present(const Picture& picture, const Rect& changed) override;
+  void SetScale(int scale_x, int scale_y) override;
 
  private:
   bool TranslateMouse(int wx, int wy, int* cx, int* cy) const;

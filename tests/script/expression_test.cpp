@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/asm.h"
 #include "support/engine_harness.h"
 
 namespace qelta::test {
@@ -32,17 +33,23 @@ std::vector<uint8_t> Script(std::initializer_list<std::vector<uint8_t>> parts) {
 
 TEST(Expression, AssignmentStoresAndYields) {
   Harness h;
-  // _let R5, (R3 = 5) + 1
-  auto let = Instruction(512, Bytes().reg(5).u8(0).reg(3).imm(5).u8(0x9B).imm(1).u8(0x8B).u8(0).v);
-  h.Run(Script({let}));
+  h.Run(Asm(R"(
+      _let R5, (R3 = 5) + 1
+      _let R6, R7 = R8 = -2
+      _end
+  )"));
   EXPECT_EQ(h.reg(3), 5);
   EXPECT_EQ(h.reg(5), 6);
+  EXPECT_EQ(h.reg(6), -2);
+  EXPECT_EQ(h.reg(7), -2);
+  EXPECT_EQ(h.reg(8), -2);
 }
 
 TEST(Expression, IndirectionTagsTheRegisterItRead) {
-  Harness h;
-  // _let [3], 9   where the register operand is 0x01 3 0x87
+  // _let with the register operand 0x01 3 0x87: the exact codes matter here.
   auto let = Instruction(512, Bytes().imm(3).u8(0x87).u8(0).imm(9).u8(0).v);
+  EXPECT_EQ(Script({let}), Asm("_let R[3], 9\n_end"));
+  Harness h;
   h.Run(Script({let}));
   EXPECT_EQ(h.reg(3), 9);
 }
@@ -60,8 +67,7 @@ TEST(Expression, SystemRegistersStartValues) {
 
 TEST(Expression, RegisterOutsideTheArrayStopsWithAMessage) {
   Harness h;
-  auto let = Instruction(512, Bytes().reg(100000).u8(0).imm(1).u8(0).v);
-  h.Run(Script({let}));
+  h.Run(Asm("_let R100000, 1\n_end"));
   ASSERT_EQ(h.boxes().size(), 1u);
   EXPECT_NE(h.boxes()[0].find("register index 100000"), std::string::npos);
   EXPECT_NE(h.boxes()[0].find("_let op 512 at offset 0"), std::string::npos);

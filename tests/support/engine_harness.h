@@ -10,6 +10,7 @@
 #include "host/config.h"
 #include "host/startup.h"
 #include "platform/headless/headless_backend.h"
+#include "support/fixture_game.h"
 
 namespace qelta::test {
 
@@ -21,6 +22,7 @@ class MemoryLog : public Log {
 };
 
 struct Harness {
+  TempDir dir;  // the game's folder
   HeadlessBackend backend;
   MemoryLog log;
   std::unique_ptr<Engine> engine;
@@ -32,7 +34,7 @@ struct Harness {
   // Runs the image as the game's first script until it ends (or the tick limit runs out).
   RunResult Run(std::vector<uint8_t> image, uint64_t tick_limit = 2000) {
     LaunchOptions options;
-    options.game_path = "/nonexistent/qelta-test/GAME.EXE";
+    options.game_path = dir / "GAME.EXE";
     options.builtin_script = std::move(image);
     if (!config) {
       config = BuiltinConfig();
@@ -43,6 +45,11 @@ struct Harness {
     backend.SetTickLimit(tick_limit);
     result = RunEngine(*engine, options);
     return result;
+  }
+
+  // A script file beside the game's executable, stored as the authoring tools store it.
+  void AddScript(const std::string& name, const std::vector<uint8_t>& image) {
+    WriteFile(dir / name, LzssLiteralBlock(image));
   }
 
   int32_t reg(size_t i) const { return registers_at_end.at(i); }

@@ -1,0 +1,20 @@
+// Rectangles from scripts are clipped where they are used: a rectangle of w x h pixels placed
+// in several surfaces at once shrinks to the part that lies inside all of them, the origins
+// moving together so that corresponding pixels stay corresponding.
+#pragma once
+
+#include <initializer_list>
+
+#include "graphics/surface.h"
+
+namespace qelta {
+
+struct Placed {
+  Surface* surface;
+  int x, y;  // origin of the rectangle in the surface; updated by the clip
+};
+
+// False when nothing is left; otherwise the origins and *w, *h describe the clipped rectangle.
+bool ClipTogether(std::initializer_list<Placed*> places, int* w, int* h);
+
+}  // namespace qelta

@@ -1,0 +1,31 @@
+#include "graphics/graphics_startup.h"
+
+#include "graphics/gradual_effects.h"
+#include "graphics/palette.h"
+#include "graphics/present.h"
+#include "graphics/window_table.h"
+
+namespace qelta {
+
+void GraphicsInitPre(Engine& e) { ResetWindowTable(e); }
+
+void GraphicsMainWindowCreated(Engine& e) { AttachMainWindow(e); }
+
+void GraphicsBuildPalette(Engine& e) { InitPalette(e); }
+
+int GraphicsCreateScreen(Engine& e) {
+  if (!CreateDIB(e, 0, 8)) return 0;
+  // A window opened larger than the game screen is a scale, as a resized main window is.
+  const int scale = e.host.options.scale;
+  if (scale > 100) SetWindowScale(e, scale, scale);
+  return 1;
+}
+
+void GraphicsRuntimeReset(Engine& e) {
+  ResetCopyPatterns(e);
+  ClearGradualEffects(e);
+}
+
+void GraphicsShutdown(Engine& e) { ReleaseWindows(e); }
+
+}  // namespace qelta

@@ -1,0 +1,134 @@
+#include "graphics/row_kernels.h"
+
+#include <cstring>
+
+#include "graphics/levels.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace qelta {
+namespace {
+
+// True when writing [d, d + n) could change what a wide loop reads from [p, p + m) before the
+// plain loop would have read it. Identical starts are fine: each byte is read before it is written.
+bool Interferes(const uint8_t* p, size_t m, const uint8_t* d, size_t n) {
+  if (p == d) return false;
+  const uintptr_t a = reinterpret_cast<uintptr_t>(p), b = reinterpret_cast<uintptr_t>(d);
+  return a < b + n && b < a + m;
+}
+
+#if defined(__SSE2__)
+inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i Select(__m128i keep_old, __m128i old_v, __m128i new_v) {
+  return _mm_or_si128(_mm_and_si128(keep_old, old_v), _mm_andnot_si128(keep_old, new_v));
+}
+#endif
+
+}  // namespace
+
+void KeyedCopyRow8(const uint8_t* s, uint8_t* d, size_t count, uint8_t key) {
+  if (s == d) return;
+  size_t i = 0;
+#if defined(__SSE2__)
+  if (!Interferes(s, count, d, count)) {
+    const __m128i k = _mm_set1_epi8(static_cast<char>(key));
+    for (; i + 16 <= count; i += 16) {
+      const __m128i v = Load(s + i);
+      const __m128i eq = _mm_cmpeq_epi8(v, k);
+      const int mask = _mm_movemask_epi8(eq);
+      if (mask == 0) {
+        Store(d + i, v);
+      } else if (mask != 0xFFFF) {
+        Store(d + i, Select(eq, Load(d + i), v));
+      }
+    }
+  }
+#endif
+  for (; i < count; ++i) {
+    if (s[i] != key) d[i] = s[i];
+  }
+}
+
+void KeyedCopyRow24(const uint8_t* s, uint8_t* d, size_t pixels, const uint8_t key[3]) {
+  if (s == d) return;
+  size_t p = 0;
+#if defined(__SSE2__)
+  if (!Interferes(s, pixels * 3, d, pixels * 3)) {
+    // 16 pixels are 48 bytes in three registers; the key and the pixel starts repeat with them.
+    alignas(16) uint8_t key_bytes[48], start_bytes[48];
+    for (int j = 0; j < 48; ++j) {
+      key_bytes[j] = key[j % 3];
+      start_bytes[j] = j % 3 == 0 ? 0xFF : 0;
+    }
+    const __m128i k0 = Load(key_bytes), k1 = Load(key_bytes + 16), k2 = Load(key_bytes + 32);
+    const __m128i st0 = Load(start_bytes), st1 = Load(start_bytes + 16), st2 = Load(start_bytes + 32);
+    for (; p + 16 <= pixels; p += 16) {
+      const uint8_t* sp = s + p * 3;
+      uint8_t* dp = d + p * 3;
+      const __m128i s0 = Load(sp), s1 = Load(sp + 16), s2 = Load(sp + 32);
+      const __m128i e0 = _mm_cmpeq_epi8(s0, k0), e1 = _mm_cmpeq_epi8(s1, k1), e2 = _mm_cmpeq_epi8(s2, k2);
+      // At each pixel's first byte: all three bytes equal the key.
+      const __m128i n0 = _mm_or_si128(_mm_srli_si128(e0, 1), _mm_slli_si128(e1, 15));
+      const __m128i n1 = _mm_or_si128(_mm_srli_si128(e1, 1), _mm_slli_si128(e2, 15));
+      const __m128i n2 = _mm_srli_si128(e2, 1);
+      const __m128i f0 = _mm_or_si128(_mm_srli_si128(e0, 2), _mm_slli_si128(e1, 14));
+      const __m128i f1 = _mm_or_si128(_mm_srli_si128(e1, 2), _mm_slli_si128(e2, 14));
+      const __m128i f2 = _mm_srli_si128(e2, 2);
+      const __m128i t0 = _mm_and_si128(_mm_and_si128(e0, st0), _mm_and_si128(n0, f0));
+      const __m128i t1 = _mm_and_si128(_mm_and_si128(e1, st1), _mm_and_si128(n1, f1));
+      const __m128i t2 = _mm_and_si128(_mm_and_si128(e2, st2), _mm_and_si128(n2, f2));
+      if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(t0, t1), t2)) == 0) {
+        Store(dp, s0);
+        Store(dp + 16, s1);
+        Store(dp + 32, s2);
+        continue;
+      }
+      // Spread each pixel's flag over its three bytes.
+      const __m128i m0 = _mm_or_si128(t0, _mm_or_si128(_mm_slli_si128(t0, 1), _mm_slli_si128(t0, 2)));
+      const __m128i m1 = _mm_or_si128(_mm_or_si128(t1, _mm_or_si128(_mm_slli_si128(t1, 1), _mm_slli_si128(t1, 2))),
+                                      _mm_or_si128(_mm_srli_si128(t0, 15), _mm_srli_si128(t0, 14)));
+      const __m128i m2 = _mm_or_si128(_mm_or_si128(t2, _mm_or_si128(_mm_slli_si128(t2, 1), _mm_slli_si128(t2, 2))),
+                                      _mm_or_si128(_mm_srli_si128(t1, 15), _mm_srli_si128(t1, 14)));
+      Store(dp, Select(m0, Load(dp), s0));
+      Store(dp + 16, Select(m1, Load(dp + 16), s1));
+      Store(dp + 32, Select(m2, Load(dp + 32), s2));
+    }
+  }
+#endif
+  for (; p < pixels; ++p) {
+    const uint8_t* sp = s + p * 3;
+    if (sp[0] != key[0] || sp[1] != key[1] || sp[2] != key[2]) {
+      uint8_t* dp = d + p * 3;
+      dp[0] = sp[0];
+      dp[1] = sp[1];
+      dp[2] = sp[2];
+    }
+  }
+}
+
+void WeighRow(const uint8_t* a, const uint8_t* b, const uint8_t* w, uint8_t* d, size_t count) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  if (!Interferes(a, count, d, count) && !Interferes(b, count, d, count) && !Interferes(w, count, d, count)) {
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+      const __m128i va = Load(a + i), vb = Load(b + i), vw = Load(w + i);
+      const __m128i a_over = _mm_subs_epu8(va, vb), b_over = _mm_subs_epu8(vb, va);
+      const __m128i diff = _mm_or_si128(a_over, b_over);  // |b - a|
+      // |b - a| x w < 65536, so the low 16 bits of the product are exact; >> 8 is the
+      // magnitude of the truncated quotient.
+      const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(diff, zero), _mm_unpacklo_epi8(vw, zero)), 8);
+      const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(diff, zero), _mm_unpackhi_epi8(vw, zero)), 8);
+      const __m128i q = _mm_packus_epi16(lo, hi);
+      const __m128i rising = _mm_cmpeq_epi8(a_over, zero);  // b >= a
+      Store(d + i, _mm_sub_epi8(_mm_add_epi8(va, _mm_and_si128(rising, q)), _mm_andnot_si128(rising, q)));
+    }
+  }
+#endif
+  for (; i < count; ++i) d[i] = Weigh(a[i], b[i], w[i]);
+}
+
+}  // namespace qelta

@@ -1,0 +1,82 @@
+#include "script/event_hooks.h"
+
+#include "host/scheduler.h"
+#include "host/services.h"
+#include "platform/encoding.h"
+#include "script/call_stacks.h"
+#include "script/script_hooks.h"
+#include "script/script_loader.h"
+
+namespace qelta {
+
+bool EnterEventHook(Engine& e, EventHook& hook) {
+  std::shared_ptr<ScriptImage> label_image;
+  if (hook.mode == HookMode::Label) {
+    label_image = hook.image.lock();
+    if (!label_image) {
+      hook.mode = HookMode::Off;  // its script is gone
+      return true;
+    }
+  }
+  if (hook.mode == HookMode::File && e.script.calls.gosub_top + 1 >= kGosubTextStackSize) {
+    FatalScriptError(e, Sjis("gosub text の stack が足りません"));
+    return false;
+  }
+  if (!PushSoc(e, static_cast<int32_t>(CursorOffset(e)))) return false;
+  ++e.host.scheduler.immediate_run;
+  if (hook.mode == HookMode::Label) {
+    RunImageAt(e, std::move(label_image), hook.offset);
+  } else {
+    auto image = LoadScriptFile(e, hook.file);
+    if (!image) {
+      FatalScriptError(e, Sjis("so4 file が読み込めません"));
+      return false;
+    }
+    if (!CallImage(e, std::move(image), false, Sjis("gosub text の stack が足りません"))) return false;
+  }
+  EnterWaitMode(e, 0);
+  return true;
+}
+
+bool EnterTimerEvent(Engine& e) {
+  EventHook& hook = e.script.calls.timer_hook;
+  if (hook.mode == HookMode::Off) return true;
+  return EnterEventHook(e, hook);
+}
+
+bool EnterMenuEvent(Engine& e, int32_t command, bool* failed) {
+  *failed = false;
+  CallState& c = e.script.calls;
+  c.last_menu_command = command;
+  if (c.menu_hook.mode == HookMode::Off || !e.script.image || e.host.stopping) return false;
+  *failed = !EnterEventHook(e, c.menu_hook);
+  return true;
+}
+
+bool EnterKeyEvent(Engine& e, int32_t code, int32_t state, bool* failed) {
+  *failed = false;
+  CallState& c = e.script.calls;
+  if (c.key_hook.mode == HookMode::Off || !e.script.image || e.host.stopping) return false;
+  c.last_key_code = code;
+  c.last_key_state = state;
+  *failed = !EnterEventHook(e, c.key_hook);
+  return true;
+}
+
+void ClearLabelModeHooks(Engine& e) {
+  CallState& c = e.script.calls;
+  for (EventHook* hook : {&c.menu_hook, &c.key_hook, &c.timer_hook, &c.exit_hook}) {
+    if (hook->mode == HookMode::Label) hook->mode = HookMode::Off;
+  }
+  if (c.saved_key_mode == HookMode::Label) c.saved_key_mode = HookMode::Off;
+}
+
+void ClearEventHooksAtEnd(Engine& e) {
+  CallState& c = e.script.calls;
+  c.menu_hook.mode = HookMode::Off;
+  c.key_hook.mode = HookMode::Off;
+  c.saved_key_mode = HookMode::Off;
+  c.timer_hook.mode = HookMode::Off;
+}
+
+}  // namespace qelta

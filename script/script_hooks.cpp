@@ -1,7 +1,0 @@
-#include "script/script_hooks.h"
-
-namespace qelta {
-
-void ClearEventHooksAtEnd(Engine&) {}
-
-}  // namespace qelta
