@@ -45,7 +45,7 @@ int32_t ResolvePt1Key(int32_t key_argument, int32_t file_key) {
 
 int32_t ResolveBitmapKey(int32_t key_argument) { return key_argument == kKeyNone ? kNoKey : key_argument; }
 
-Placed PlacePt1(const Pt1Header& header, int32_t placement_mode, LoadRect& rect) {
+Pt1Position PlacePt1(const Pt1Header& header, int32_t placement_mode, LoadRect& rect) {
   if (placement_mode == -1) {
     rect.x = header.x;
     rect.y = header.y;
@@ -69,7 +69,7 @@ LoadResult LoadPt1Into(std::span<const uint8_t> file, const ImageTarget& window,
     return result;
   }
   LoadRect next = rect;
-  const Placed at = PlacePt1(header, placement_mode, next);
+  const Pt1Position at = PlacePt1(header, placement_mode, next);
   const ClipRect clip = ClipToTarget(at.x, at.y, header.width, header.height, window);
   if (!clip.whole(header.width, header.height)) {
     result.status = ImageStatus::Fail(

@@ -38,10 +38,10 @@ int32_t ResolveBitmapKey(int32_t key_argument);
 // Placement mode -1: at the file's (x, y), stored in the load rectangle; 1: at the load
 // rectangle's (x, y) plus the file's, stored; anything else: at the load rectangle's (x, y).
 // Returns the position; `rect` gets the position and the picture's size.
-struct Placed {
+struct Pt1Position {
   int32_t x, y;
 };
-Placed PlacePt1(const Pt1Header& header, int32_t placement_mode, LoadRect& rect);
+Pt1Position PlacePt1(const Pt1Header& header, int32_t placement_mode, LoadRect& rect);
 
 struct LoadResult {
   ImageStatus status;

@@ -74,7 +74,7 @@ TEST(LoadDispatch, PlacementModesMoveTheLoadRectangle) {
   h.width = 4;
   h.height = 3;
   LoadRect rect{5, 6, 0, 0};
-  Placed p = PlacePt1(h, 1, rect);
+  Pt1Position p = PlacePt1(h, 1, rect);
   EXPECT_EQ(p.x, 15);
   p = PlacePt1(h, 1, rect);
   EXPECT_EQ(p.x, 25);  // 10 further each time
