@@ -19,6 +19,7 @@
 #include "script/call_stacks.h"
 #include "script/event_hooks.h"
 #include "script/opcode_table.h"
+#include "script/random.h"
 #include "script/registers.h"
 #include "script/script_loader.h"
 
@@ -133,6 +134,7 @@ int InitNext(Engine& e) {
     }
   }
   AllocateRegisters(e, static_cast<size_t>(count));
+  SeedRandomAtStart(e);
 
   // No file names, no called files yet.
   e.script.calls = CallState{};

@@ -219,6 +219,7 @@ TEST(Assembler, ErrorsNameLineColumnAndWhatWasExpected) {
       {"mes_lib.256", "test.s:1:1: mes_lib member numbers go up to 255"},
       {"_let R1, _ + 1", "test.s:1:10: '_' (the empty expression) must stand alone"},
       {"_let R1, $", "test.s:1:10: unexpected character '$'"},
+      {"_mes 1, \"日本\", 2", "test.s:1:15: too many operands"},  // columns count characters
   };
   for (const Case& c : cases) {
     as::AssembleResult r = AsmTest(c.source);

@@ -28,6 +28,7 @@ struct Harness {
   std::unique_ptr<Engine> engine;
   RunResult result;
   std::optional<ConfigLines> config;  // the configuration lines; null: the engine's own values
+  std::optional<uint64_t> seed;       // as --seed N
 
   Harness() : engine(std::make_unique<Engine>(backend.platform(&log))) {}
 
@@ -41,7 +42,14 @@ struct Harness {
       (*config)[18].clear();  // no single-instance lock: tests run in parallel
     }
     options.config_lines = config;
-    options.at_end = [this](Engine& e) { registers_at_end = e.script.registers; };
+    if (seed) {
+      options.seed = *seed;
+      options.seed_given = true;
+    }
+    options.at_end = [this](Engine& e) {
+      registers_at_end = e.script.registers;
+      if (e.script.image) image_at_end = e.script.image->bytes;
+    };
     backend.SetTickLimit(tick_limit);
     result = RunEngine(*engine, options);
     return result;
@@ -54,6 +62,7 @@ struct Harness {
 
   int32_t reg(size_t i) const { return registers_at_end.at(i); }
   std::vector<int32_t> registers_at_end;
+  std::vector<uint8_t> image_at_end;  // the running image as the script left it
   std::vector<std::string> boxes() const {
     std::vector<std::string> out;
     for (const auto& l : log.lines)

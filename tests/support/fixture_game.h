@@ -81,9 +81,12 @@ struct ProcessResult {
   std::string output;  // stdout and stderr
 };
 
-// Runs the qelta binary of this build with the given arguments.
-inline ProcessResult RunQelta(const std::vector<std::string>& args) {
-  std::string command = std::string(QELTA_BINARY_DIR) + "/qelta";
+// Runs the qelta binary of this build with the given arguments. With a runtime_dir, the
+// single-instance lock lives there, so that runs of one game in parallel tests do not meet.
+inline ProcessResult RunQelta(const std::vector<std::string>& args, const std::string& runtime_dir = "") {
+  std::string command;
+  if (!runtime_dir.empty()) command = "XDG_RUNTIME_DIR='" + runtime_dir + "' ";
+  command += std::string(QELTA_BINARY_DIR) + "/qelta";
   for (const auto& a : args) {
     command += " '";
     for (char c : a) command += c == '\'' ? std::string("'\\''") : std::string(1, c);

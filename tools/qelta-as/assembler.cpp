@@ -40,6 +40,7 @@ class Assembler {
       source = nl == std::string_view::npos ? std::string_view() : source.substr(nl + 1);
       ++line_number;
       line_ = line_number;
+      lines_.push_back(line);
       Statement(line);
       if (source.empty()) break;
     }
@@ -52,7 +53,20 @@ class Assembler {
   }
 
  private:
-  void Error(int line, int column, std::string message) {
+  // Columns count characters, not bytes, so that they match an editor's on lines with
+  // Japanese text.
+  int CharacterColumn(int line, int byte_column) const {
+    if (line < 1 || static_cast<size_t>(line) > lines_.size()) return byte_column;
+    const std::string_view text = lines_[line - 1];
+    int column = 1;
+    for (size_t i = 0; i + 1 < static_cast<size_t>(byte_column) && i < text.size(); ++i) {
+      if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++column;
+    }
+    return column + std::max(0, byte_column - 1 - static_cast<int>(text.size()));
+  }
+
+  void Error(int line, int byte_column, std::string message) {
+    const int column = CharacterColumn(line, byte_column);
     Diagnostic d;
     d.line = line;
     d.column = column;
@@ -303,6 +317,7 @@ class Assembler {
   std::vector<PendingLabel> pending_;
   std::vector<OpenBlock> blocks_;
   std::map<std::string, int> label_lines_;
+  std::vector<std::string_view> lines_;
   AssembleResult result_;
   int line_ = 0;
 };

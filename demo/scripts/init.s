@@ -1,0 +1,34 @@
+; The qelta demo game: a short tour of what the engine does. This first script sets the scene,
+; starts a timer event, calls a scene kept in a script file of its own and ends.
+
+      _set_key_hook 13, 1               ; Enter, Space or Escape end the tour early
+      _set_key_hook 32, 1
+      _set_key_hook 27, 1
+      _key_event on_key
+      _menu_event on_menu               ; so does the window's close box
+
+      _set_palette 1, 24, 40, 96        ; the colours of the scene
+      _set_palette 2, 250, 210, 80
+      _set_palette 3, 240, 240, 250
+      _set_palette 4, 90, 200, 140
+      _cls 0, 1, 0, 0, 0, 800, 600
+
+      _let R200, 0                      ; the timer event draws a bar that grows
+      _timer_interval 1
+      _timer_event on_timer
+
+      _load_lib 0, "STRIPES.SO4"        ; a lib file: loaded once, called by the scene
+      _gosub_text "SCENE.SO4"           ; the scene: another script file
+      _wait 1200
+      _timer_event_off
+      _free_lib 0
+      _end
+
+on_timer:
+      _cls 0, 2, 0, 40 + R200 * 12, 560, 10, 16
+      _let R200, R200 + 1
+      _return_event
+
+on_key:
+on_menu:
+      _end

@@ -1,0 +1,31 @@
+// The demo game, run headless to its end as the default game.
+#include <gtest/gtest.h>
+
+#include "support/fixture_game.h"
+
+namespace qelta::test {
+namespace {
+
+TEST(DemoGame, RunsHeadlessToItsEndWithoutAMessage) {
+  TempDir dir;
+  const std::string log = dir / "log.txt", shot = dir / "end.png";
+  const ProcessResult r = RunQelta({"--headless", "--log", log, "--screenshot", shot}, dir.path());
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  const std::string text = ReadFile(log);
+  EXPECT_EQ(text.find("box\t"), std::string::npos) << text;
+  EXPECT_EQ(text.rfind("end\t", 0), 0u) << text;
+  EXPECT_NE(text.find("\tquit\n"), std::string::npos) << text;
+  EXPECT_GT(ReadFile(shot).size(), 100u);
+}
+
+TEST(DemoGame, AKeyEndsTheTourEarly) {
+  TempDir dir;
+  const std::string input = dir / "input.txt", log = dir / "log.txt";
+  WriteFile(input, std::string("5 key ESCAPE\n"));
+  const ProcessResult r = RunQelta({"--headless", "--input", input, "--log", log}, dir.path());
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_EQ(ReadFile(log), "end\t5\tquit\n");
+}
+
+}  // namespace
+}  // namespace qelta::test
