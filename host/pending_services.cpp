@@ -22,5 +22,7 @@ void StartAnimation(Engine&, int32_t) {}
 void StopAnimation(Engine&, int32_t) {}
 void StopAllAnimations(Engine&) {}
 
-}  // namespace qelta
+// Until the dialogs arrive every folder entry is cancelled.
+bool FolderEntryDialog(Engine&, const std::string&, const std::string&, std::string*, size_t) { return false; }
 
+}  // namespace qelta

@@ -20,6 +20,7 @@ std::vector<OpcodeInfo> JoinFamilies() {
       ScriptFileOps(),
       EventOps(),
       InputOps(),
+      ImageLoadOps(),
       WindowOps(),
       ScaleOps(),
       PaletteOps(),

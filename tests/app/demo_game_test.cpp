@@ -29,3 +29,25 @@ TEST(DemoGame, AKeyEndsTheTourEarly) {
 
 }  // namespace
 }  // namespace qelta::test
+
+namespace qelta::test {
+namespace {
+
+TEST(DemoGame, AFolderRunsTheExecutableThatCarriesTheArchive) {
+  TempDir dir;
+  std::filesystem::copy_file(std::string(QELTA_BINARY_DIR) + "/demo/DEMO.EXE", dir / "DEMO.EXE");
+  std::filesystem::copy_file(std::string(QELTA_BINARY_DIR) + "/demo/DEMO.cfg", dir / "DEMO.cfg");
+  WriteFile(dir / "SETUP.EXE", std::string("MZ an installer without an archive"));
+  const std::string log = dir / "log.txt";
+  const ProcessResult r = RunQelta({"--headless", "--log", log, dir.path()}, dir.path());
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_EQ(ReadFile(log).find("box\t"), std::string::npos);
+
+  WriteFile(dir / "OTHER.EXE", ReadFile(dir / "DEMO.EXE"));
+  const ProcessResult two = RunQelta({"--headless", dir.path()}, dir.path());
+  EXPECT_EQ(two.exit_status, 2);
+  EXPECT_NE(two.output.find("more than one game executable"), std::string::npos) << two.output;
+}
+
+}  // namespace
+}  // namespace qelta::test
