@@ -20,6 +20,8 @@
 namespace qelta::test {
 namespace {
 
+constexpr uint8_t kInkForTests = 255;  // TextColor's start value
+
 std::string Bgr(Surface& s, int x, int y) {
   const uint8_t* p = s.Row(y) + 3 * x;
   return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
@@ -336,6 +338,74 @@ TEST(PlainText, DrawsInAnRgbColourAndStoresItsExtent) {
   EXPECT_EQ(Bgr(run.surface(5), 7, 3), "0,0,0");     // the gap right of the half-width block
   EXPECT_EQ(Bgr(run.surface(5), 8, 3), "0,0,255");
   EXPECT_EQ(Bgr(run.surface(5), 1, 3), "0,0,0");
+}
+
+TEST(MessageFont, MesLibMembersChooseFacesAtTheCurrentSize) {
+  TextRun run;
+  run.Start(std::string(R"(
+      _mes_font_face 1
+      _mes_font 20, 1, "Test$A5"
+      _mes_font_name "Other"
+      _mes_font_face 5                     ; selects nothing
+      _plain_font 12, 7
+  )") + kIdle);
+  Reg(run.e(), 5) = 3;
+  run.fonts->opened.clear();
+  run.Ticks(1);
+  using Opened = std::vector<std::pair<std::string, int>>;
+  EXPECT_EQ(run.fonts->opened, (Opened{{"ＭＳ 明朝", 16}, {"Test3", 40}, {"Other", 40}, {"", 12}}));
+  EXPECT_EQ(run.e().text.anti_alias, 1);
+  EXPECT_EQ(run.e().text.message_font.size, 20);
+}
+
+TEST(StringDraw, DecorationsSpacingAndVerticalWriting) {
+  TextRun run;
+  run.Start(std::string("create_window 5, 0, 0, 0, 40, 40, 0, 0\n") + kIdle);
+  run.Ticks(1);
+  Engine& e = run.e();
+  auto clear = [&] { run.surface(5).pixels.assign(run.surface(5).pixels.size(), 0); };
+
+  DrawString(e, 5, "AB", 0, 0);
+  EXPECT_EQ(run.Rows(0, 0, 17, 1, kInkForTests, 5), std::vector<std::string>{"#######.#######.."});
+  EXPECT_EQ(MeasureString(e, "AB"), (Extent{16, 16}));
+
+  // Bold with two pixels of spacing: one pixel more between the characters, all moved right
+  // by half the spacing, each character one pixel wider.
+  clear();
+  Reg(e, kTextStyleRegister) = 1;
+  Reg(e, kCharSpacingRegister) = 2;
+  DrawString(e, 5, "AB", 0, 0);
+  EXPECT_EQ(run.Rows(0, 0, 21, 1, kInkForTests, 5), std::vector<std::string>{".########...########."});
+  EXPECT_EQ(MeasureString(e, "AB"), (Extent{22, 16}));
+
+  // Vertical: top to bottom with the line spacing between the characters.
+  clear();
+  Reg(e, kTextStyleRegister) = 0;
+  Reg(e, kCharSpacingRegister) = 0;
+  Reg(e, kLineSpacingRegister) = 2;
+  e.text.vertical = 1;
+  DrawString(e, 5, "AB", 0, 0);
+  std::string column;
+  for (int y = 0; y < 38; ++y) column += run.pixel(0, y, 5) == kInkForTests ? '#' : '.';
+  EXPECT_EQ(column, "." + std::string(15, '#') + "..." + std::string(15, '#') + "....");
+  EXPECT_EQ(MeasureString(e, "AB"), (Extent{8, 36}));
+}
+
+TEST(KanjiWindow, AFailureAsksRetryOrCancelAndCancelEndsStartUp) {
+  Harness h;
+  h.config = BuiltinConfig();
+  (*h.config)[18].clear();
+  (*h.config)[10] = "0";
+  h.backend.SetAnswers({"retry", "cancel"});
+  h.Run({0, 0, 4, 0});
+  EXPECT_EQ(h.result.reason, EndReason::StartupFailed);
+  const auto boxes = h.boxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NE(boxes[i].find("\twarning\tretrycancel\t"), std::string::npos) << boxes[i];
+    EXPECT_NE(boxes[i].find("CreateKanjiWindowに失敗しました"), std::string::npos) << boxes[i];
+  }
+  EXPECT_NE(boxes[2].find("初期化に失敗しました(InitNext)"), std::string::npos) << boxes[2];
 }
 
 // ---- the installed fonts ----

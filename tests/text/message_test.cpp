@@ -196,6 +196,30 @@ TEST(Messages, LayoutCharactersAndCommandsMoveTheCursor) {
   }
 }
 
+TEST(Messages, SubstitutedNegativeNumbersStayOnTheirLine) {
+  TextRun run;
+  run.Start(std::string(R"(
+      _let R12, -5
+      _mes_area 0, 10, 20, 200, 100
+      _mes 0, "$A12X"
+  )") + kIdle);
+  run.Ticks(1);
+  EXPECT_EQ(run.window(0).cursor_x, 10 + 3 * 8);  // "-", "5" and "X"
+  EXPECT_EQ(run.window(0).cursor_y, 20);
+}
+
+TEST(Messages, AnIndentCharacterThatOpensALineIndentsFromWhereItIsDrawn) {
+  TextRun run;
+  run.Start(std::string(R"(
+      _mes_area 0, 10, 20, 100, 100
+      _mes_indent_char 0, "「"
+      _mes 0, ")") + Kana(6) + "「" + Kana(7) + "\"\n" + kIdle);
+  run.Ticks(1);
+  EXPECT_EQ(Cells(run, 10, 36, 6), "######");  // the bracket wrapped to the line start
+  EXPECT_EQ(Cells(run, 10, 52, 6), ".##...");  // the following line starts right of it
+  EXPECT_EQ(run.window(0).indent, 26);
+}
+
 TEST(Messages, RegisterCommandsSetRegisters) {
   TextRun run;
   run.Start(std::string(R"(
