@@ -115,7 +115,7 @@ std::shared_ptr<CachedFace> FaceAt(Engine& e, const std::string& face, int pixel
   if (!t.library) t.library = MakeSystemFontLibrary(e.host.options.fonts);
   std::unique_ptr<FontFace> opened = t.library->Open(name, pixels);
   if (!opened && t.missing_faces.insert(name).second) {
-    std::fprintf(stderr, "qelta: no installed font can stand for the face \"%s\"; its text stays blank\n",
+    std::fprintf(stderr, "qelta: no font could be opened for the face \"%s\"; its text stays blank\n",
                  name.c_str());
   }
   auto cached = std::make_shared<CachedFace>(std::move(opened), pixels);
