@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 
 #include <strings.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace qelta {
@@ -50,31 +52,57 @@ bool FileReadable(const std::string& path) { return !path.empty() && ::access(pa
 
 bool SameName(const char* a, const std::string& b) { return a && ::strcasecmp(a, b.c_str()) == 0; }
 
+// The FreeType library and the faces opened from it, shared by the faces of every size: a
+// size is an FT_Size of its file's one FT_Face, so opening another size reads no file.
+struct FreeTypeLibrary {
+  FT_Library library = nullptr;
+  FreeTypeLibrary() {
+    if (FT_Init_FreeType(&library) != 0) library = nullptr;
+  }
+  ~FreeTypeLibrary() {
+    if (library) FT_Done_FreeType(library);
+  }
+};
+
+struct FreeTypeFile {
+  std::shared_ptr<FreeTypeLibrary> library;
+  FT_Face face = nullptr;
+  ~FreeTypeFile() {
+    if (face) FT_Done_Face(face);
+  }
+};
+
 class FreeTypeFace : public FontFace {
  public:
-  FreeTypeFace(FT_Face face, int pixels) : face_(face) {
-    FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(pixels));
-    const int upem = face_->units_per_EM;
-    if (FT_IS_SCALABLE(face_) && upem > 0) {
-      const long asc = face_->ascender, desc = face_->descender;
+  FreeTypeFace(std::shared_ptr<FreeTypeFile> file, FT_Size size, int pixels) : file_(std::move(file)), size_(size) {
+    FT_Face face = file_->face;
+    FT_Activate_Size(size_);
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels));
+    const int upem = face->units_per_EM;
+    if (FT_IS_SCALABLE(face) && upem > 0) {
+      const long asc = face->ascender, desc = face->descender;
       ascent_ = static_cast<int>((asc * pixels + upem / 2) / upem);
       cell_height_ = static_cast<int>(((asc - desc) * pixels + upem / 2) / upem);
     } else {
-      ascent_ = static_cast<int>(face_->size->metrics.ascender >> 6);
-      cell_height_ = static_cast<int>((face_->size->metrics.ascender - face_->size->metrics.descender) >> 6);
+      ascent_ = static_cast<int>(size_->metrics.ascender >> 6);
+      cell_height_ = static_cast<int>((size_->metrics.ascender - size_->metrics.descender) >> 6);
     }
     cell_height_ = std::max(cell_height_, 1);
   }
-  ~FreeTypeFace() override { FT_Done_Face(face_); }
+  ~FreeTypeFace() override { FT_Done_Size(size_); }
 
   int Ascent() const override { return ascent_; }
   int CellHeight() const override { return cell_height_; }
 
+  bool Advance(char32_t code, int* advance) override {
+    if (!Load(code, 0)) return false;
+    *advance = static_cast<int>((file_->face->glyph->advance.x + 32) >> 6);
+    return true;
+  }
+
   bool Render(char32_t code, GlyphImage* out) override {
-    const FT_UInt index = FT_Get_Char_Index(face_, code);
-    if (index == 0) return false;
-    if (FT_Load_Glyph(face_, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return false;
-    const FT_GlyphSlot slot = face_->glyph;
+    if (!Load(code, FT_LOAD_RENDER)) return false;
+    const FT_GlyphSlot slot = file_->face->glyph;
     const FT_Bitmap& bm = slot->bitmap;
     out->advance = static_cast<int>((slot->advance.x + 32) >> 6);
     out->left = slot->bitmap_left;
@@ -101,33 +129,36 @@ class FreeTypeFace : public FontFace {
   }
 
  private:
-  FT_Face face_;
+  // Hinted for monochrome output, so that advances and masks agree with the rendering.
+  bool Load(char32_t code, FT_Int32 extra_flags) {
+    FT_Face face = file_->face;
+    const FT_UInt index = FT_Get_Char_Index(face, code);
+    if (index == 0) return false;
+    FT_Activate_Size(size_);
+    return FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO | extra_flags) == 0;
+  }
+
+  std::shared_ptr<FreeTypeFile> file_;
+  FT_Size size_;
   int ascent_ = 0, cell_height_ = 1;
 };
 
 class SystemFontLibrary : public FontLibrary {
  public:
-  explicit SystemFontLibrary(const FontOverrides& overrides) {
+  explicit SystemFontLibrary(const FontOverrides& overrides) : freetype_(std::make_shared<FreeTypeLibrary>()) {
     for (const auto& [face, file] : overrides) overrides_[face] = file;
-    if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
   }
   ~SystemFontLibrary() override {
-    if (library_) FT_Done_FreeType(library_);
     if (config_) FcConfigDestroy(config_);
   }
 
   std::unique_ptr<FontFace> Open(std::string_view face, int pixels) override {
-    if (!library_) return nullptr;
-    const FaceFile file = Resolve(std::string(face));
-    if (file.path.empty()) return nullptr;
-    FT_Face ft = nullptr;
-    if (FT_New_Face(library_, file.path.c_str(), file.index, &ft) != 0) return nullptr;
-    if (!FT_IS_SCALABLE(ft) && ft->num_fixed_sizes == 0) {
-      FT_Done_Face(ft);
-      return nullptr;
-    }
-    FT_Select_Charmap(ft, FT_ENCODING_UNICODE);
-    return std::make_unique<FreeTypeFace>(ft, std::clamp(pixels, 1, kMaxPixels));
+    if (!freetype_->library) return nullptr;
+    const std::shared_ptr<FreeTypeFile> file = FileOf(Resolve(std::string(face)));
+    if (!file) return nullptr;
+    FT_Size size = nullptr;
+    if (FT_New_Size(file->face, &size) != 0) return nullptr;
+    return std::make_unique<FreeTypeFace>(file, size, std::clamp(pixels, 1, kMaxPixels));
   }
 
   std::vector<std::string> FixedPitchJapaneseFamilies() override {
@@ -244,7 +275,28 @@ class SystemFontLibrary : public FontLibrary {
     return file;
   }
 
-  FT_Library library_ = nullptr;
+  // The opened file, once per path; null when FreeType cannot read it.
+  std::shared_ptr<FreeTypeFile> FileOf(const FaceFile& where) {
+    if (where.path.empty()) return nullptr;
+    const auto key = std::make_pair(where.path, where.index);
+    if (auto it = files_.find(key); it != files_.end()) return it->second;
+    auto file = std::make_shared<FreeTypeFile>();
+    file->library = freetype_;
+    if (FT_New_Face(freetype_->library, where.path.c_str(), where.index, &file->face) != 0) {
+      file->face = nullptr;
+    } else if (!FT_IS_SCALABLE(file->face) && file->face->num_fixed_sizes == 0) {
+      FT_Done_Face(file->face);
+      file->face = nullptr;
+    } else {
+      FT_Select_Charmap(file->face, FT_ENCODING_UNICODE);
+    }
+    if (!file->face) file.reset();
+    files_[key] = file;
+    return file;
+  }
+
+  std::shared_ptr<FreeTypeLibrary> freetype_;
+  std::map<std::pair<std::string, int>, std::shared_ptr<FreeTypeFile>> files_;
   FcConfig* config_ = nullptr;
   bool config_failed_ = false;
   std::map<std::string, std::string> overrides_;

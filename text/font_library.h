@@ -32,6 +32,13 @@ class FontFace {
   virtual int CellHeight() const = 0;
   // Renders the character with this Unicode code point. False when the face has no glyph for it.
   virtual bool Render(char32_t code, GlyphImage* out) = 0;
+  // Its advance alone, as Render would give it (faces may do this without rasterising).
+  virtual bool Advance(char32_t code, int* advance) {
+    GlyphImage image;
+    if (!Render(code, &image)) return false;
+    *advance = image.advance;
+    return true;
+  }
 };
 
 class FontLibrary {

@@ -46,9 +46,9 @@ CachedFace::CachedFace(std::unique_ptr<FontFace> face, int pixels) : face_(std::
 int CachedFace::BlankAdvance(bool double_byte) {
   int& cached = double_byte ? full_blank_ : half_blank_;
   if (cached < 0) {
-    GlyphImage space;
-    cached = face_ && face_->Render(double_byte ? U'\u3000' : U' ', &space) ? space.advance
-                                                                            : (double_byte ? pixels_ : pixels_ / 2);
+    int advance = 0;
+    cached = face_ && face_->Advance(double_byte ? U'\u3000' : U' ', &advance) ? advance
+                                                                              : (double_byte ? pixels_ : pixels_ / 2);
   }
   return cached;
 }
@@ -87,20 +87,40 @@ Glyph CachedFace::Rasterise(uint16_t code) {
   g.pitch = static_cast<uint16_t>(pitch);
   g.advance = image.advance;
   g.offset = static_cast<uint32_t>(bits_.size());
+  g.drawn = true;
   for (int y = 0; y < height; ++y) {
     const uint8_t* row = image.bits.data() + static_cast<size_t>(y) * image.pitch;
     bits_.insert(bits_.end(), row, row + pitch);
     if (width % 8) bits_.back() &= static_cast<uint8_t>(0xFF00 >> (width % 8));
   }
 
+  Keep(code, g);
+  return g;
+}
+
+int CachedFace::Measure(uint16_t code) {
+  const char32_t unicode = UnicodeOf(code);
+  int advance = 0;
+  if (!face_ || unicode == 0 || !face_->Advance(unicode, &advance)) advance = BlankAdvance(code > 0xFF);
+  Glyph g;
+  g.advance = advance;
+  Keep(code, g);
+  return advance;
+}
+
+void CachedFace::Keep(uint16_t code, const Glyph& g) {
   auto& page = pages_[code >> 8];
   if (!page) {
     page = std::make_unique<std::array<int32_t, 256>>();
     page->fill(-1);
   }
-  (*page)[code & 0xFF] = static_cast<int32_t>(glyphs_.size());
-  glyphs_.push_back(g);
-  return g;
+  int32_t& slot = (*page)[code & 0xFF];
+  if (slot >= 0) {
+    glyphs_[slot] = g;
+  } else {
+    slot = static_cast<int32_t>(glyphs_.size());
+    glyphs_.push_back(g);
+  }
 }
 
 }  // namespace qelta

@@ -17,6 +17,7 @@ struct Glyph {
   uint16_t width = 0, height = 0, pitch = 0;
   int32_t advance = 0;
   uint32_t offset = 0;  // of its rows in the face's bit store
+  bool drawn = false;   // false: only its advance is known yet
 };
 
 class CachedFace {
@@ -30,20 +31,31 @@ class CachedFace {
 
   // The glyph of a character. Its bits (`Bits`) stay valid until the next call of Get.
   Glyph Get(uint16_t code) {
-    const auto& page = pages_[code >> 8];
-    if (page) {
-      const int32_t slot = (*page)[code & 0xFF];
-      if (slot >= 0) return glyphs_[slot];
-    }
+    const int32_t slot = Slot(code);
+    if (slot >= 0 && glyphs_[slot].drawn) return glyphs_[slot];
     return Rasterise(code);
   }
+  // Its advance. At large sizes a glyph that was never drawn is measured without rasterising;
+  // at the usual sizes it is rasterised at once, as it is about to be drawn.
+  int Advance(uint16_t code) {
+    const int32_t slot = Slot(code);
+    if (slot >= 0) return glyphs_[slot].advance;
+    return pixels_ <= kRasteriseOnMeasure ? Rasterise(code).advance : Measure(code);
+  }
+  static constexpr int kRasteriseOnMeasure = 128;
   const uint8_t* Bits(const Glyph& g) const { return bits_.data() + g.offset; }
 
   // How many glyphs were rasterised so far (a warm cache adds none).
   uint64_t rasterised() const { return rasterised_; }
 
  private:
+  int32_t Slot(uint16_t code) const {
+    const auto& page = pages_[code >> 8];
+    return page ? (*page)[code & 0xFF] : -1;
+  }
   Glyph Rasterise(uint16_t code);
+  int Measure(uint16_t code);
+  void Keep(uint16_t code, const Glyph& g);
   int BlankAdvance(bool double_byte);
   void Forget();
 

@@ -61,7 +61,7 @@ Extent MeasureMask(TextState& t, std::string_view text, int extra) {
   for (size_t i = 0; i < text.size();) {
     int length;
     const uint16_t code = SjisCodeAt(text.data(), text.size(), i, &length);
-    w += face->Get(code).advance + extra;
+    w += face->Advance(code) + extra;
     i += length;
   }
   return {w, face->cell_height()};
@@ -82,7 +82,7 @@ Extent RenderHorizontal(TextState& t, std::string_view text, int extra, bool bol
     const uint16_t code = SjisCodeAt(text.data(), text.size(), i, &length);
     i += length;
     if (IsGaijiLead(t, code)) {
-      const int w = face->Get(kFullWidthSpace).advance + e;
+      const int w = face->Advance(kFullWidthSpace) + e;
       DrawGaiji(t, code, x, 0, w, face->cell_height());
       x += w;
       continue;
@@ -106,7 +106,7 @@ Extent RenderVertical(TextState& t, std::string_view text, int gap, bool bold) {
     const uint16_t code = SjisCodeAt(text.data(), text.size(), i, &length);
     i += length;
     const uint16_t measured = IsGaijiLead(t, code) ? kFullWidthSpace : code;
-    extent.w = std::max(extent.w, face->Get(measured).advance);
+    extent.w = std::max(extent.w, face->Advance(measured));
     extent.h += cell + e;
   }
   const int reach = bold ? BoldReach(t) : 0;
@@ -117,7 +117,7 @@ Extent RenderVertical(TextState& t, std::string_view text, int gap, bool bold) {
     const uint16_t code = SjisCodeAt(text.data(), text.size(), i, &length);
     i += length;
     if (IsGaijiLead(t, code)) {
-      DrawGaiji(t, code, 0, y, face->Get(kFullWidthSpace).advance, cell);
+      DrawGaiji(t, code, 0, y, face->Advance(kFullWidthSpace), cell);
     } else {
       DrawGlyph(t, *face, code, 0, y);
     }
