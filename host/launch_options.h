@@ -25,6 +25,8 @@ struct LaunchOptions {
   bool fullscreen = false;
   uint64_t seed = 0;
   bool seed_given = false;
+  // Called once when start-up is complete, before the first event (tests set state there).
+  std::function<void(Engine&)> at_start;
   // Called once at the start of the shutdown, while every subsystem still holds its state
   // (tests look at the registers and the screen there).
   std::function<void(Engine&)> at_end;

@@ -15,7 +15,6 @@ void StartClickWaitMark(Engine&) {}
 bool VideoPlaying(Engine&) { return false; }
 bool SecondVideoPlaying(Engine&) { return false; }
 bool CdPlaying(Engine&) { return false; }
-bool ClickEndsVideoWait(Engine&) { return false; }
 int CopyStep(Engine&) { return 1; }
 int ArchiveCopyStep(Engine&) { return 1; }
 void FinishCopy(Engine& e, int) { EndWaitMode(e); }
@@ -23,6 +22,11 @@ void FinishCopy(Engine& e, int) { EndWaitMode(e); }
 void VolumeFadeService(Engine&) {}
 void GaugeService(Engine&) {}
 void AnimationService(Engine&) {}
+
+void ShowVersionDialog(Engine&) {}
+void ApplyGameVolumes(Engine&) {}
+void RestoreSystemVolumes(Engine&) {}
+bool RestoreDisplayMode(Engine&) { return true; }
 
 }  // namespace qelta
 
@@ -36,5 +40,16 @@ void EndClickWait(Engine& e, int32_t input_code) {
   EndWaitMode(e);
 }
 void TypingInput(Engine&) {}
+
+}  // namespace qelta
+
+// The choice selection and the debug monitors (input/input_services.h) arrive later.
+#include "input/input_services.h"
+
+namespace qelta {
+
+void SelectionInput(Engine&, const SelectionInputEvent&) {}
+bool SelectionTakesKey(Engine&, int) { return false; }
+void OpenMonitorByShortcut(Engine&, int) {}
 
 }  // namespace qelta

@@ -19,6 +19,7 @@ std::vector<OpcodeInfo> JoinFamilies() {
       ScriptFileOps(),
       EventOps(),
       InputOps(),
+      MainWindowOps(),
       WindowOps(),
       ScaleOps(),
       PaletteOps(),
