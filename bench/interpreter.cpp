@@ -1,5 +1,5 @@
 // The run slice against Lua 5.4: a loop of 10 000 000 iterations with three arithmetic
-// statements, run with continuous run on, in one program; prints the time ratio qelta/Lua.
+// statements, run with continuous run on, in one program; prints the time ratios qelta/Lua.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/config.h"
+#include "qelta-as/assembler.h"
 #include "host/engine.h"
 #include "host/startup.h"
 #include "platform/headless/headless_backend.h"
@@ -26,53 +27,35 @@ using namespace qelta;
 
 constexpr int32_t kIterations = 10000000;
 
-struct Image {
-  std::vector<uint8_t> bytes;
-  void u8(uint8_t b) { bytes.push_back(b); }
-  void u16(uint16_t v) { u8(v & 0xFF); u8(v >> 8); }
-  void u32(uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); }
-  void reg(uint32_t r) { u8(0x02); u32(r); }
-  void imm(uint32_t v) { u8(0x01); u32(v); }
-  size_t Begin(uint16_t op) { size_t at = bytes.size(); u16(op); u16(0); return at; }
-  void End(size_t at) { bytes[at + 2] = (bytes.size() - at) & 0xFF; bytes[at + 3] = (bytes.size() - at) >> 8; }
-};
+// 10 000 000 iterations of three arithmetic statements, with continuous run on, as a `while`
+// loop and as a conditional jump back.
+constexpr const char* kWhileLoop = R"(
+      _continuous_run_on
+      while R0 < 10000000
+        _eval R1 = R1 + R0
+        _eval R2 = R2 ^ R1
+        _eval R0 = R0 + 1
+      endwhile
+      _end
+      _exit
+)";
+constexpr const char* kGotoLoop = R"(
+      _continuous_run_on
+  loop:
+      _eval R1 = R1 + R0
+      _eval R2 = R2 ^ R1
+      _eval R0 = R0 + 1
+      _if_goto loop, R0 < 10000000
+      _end
+)";
 
-// _continuous_run_on
-// loop: _eval R1 = R1 + R0
-//       _eval R2 = R2 ^ R1
-//       _eval R0 = R0 + 1
-//       _if_goto loop, R0 < 10000000
-// _end
-std::vector<uint8_t> LoopScript() {
-  Image s;
-  s.End(s.Begin(143));
-  const uint32_t loop = static_cast<uint32_t>(s.bytes.size());
-  auto statement = [&](uint32_t target, uint32_t left, uint8_t op, bool right_is_register, uint32_t right) {
-    const size_t at = s.Begin(589);
-    s.reg(target);
-    s.reg(left);
-    if (right_is_register) s.reg(right); else s.imm(right);
-    s.u8(op);
-    s.u8(0x9B);
-    s.u8(0x00);
-    s.End(at);
-  };
-  statement(1, 1, 0x8B, true, 0);
-  statement(2, 2, 0x96, true, 1);
-  statement(0, 0, 0x8B, false, 1);
-  const size_t at = s.Begin(590);
-  s.u32(loop);
-  s.reg(0);
-  s.imm(kIterations);
-  s.u8(0x92);
-  s.u8(0x00);
-  s.End(at);
-  s.End(s.Begin(0));
-  return s.bytes;
-}
-
-void RunQelta(benchmark::State& state) {
-  const std::vector<uint8_t> script = LoopScript();
+void RunQelta(benchmark::State& state, const char* source) {
+  const as::AssembleResult assembled = as::Assemble(source, "loop.s");
+  if (!assembled.ok()) {
+    state.SkipWithError(assembled.DiagnosticText().c_str());
+    return;
+  }
+  const std::vector<uint8_t> script = assembled.bytes;
   for (auto _ : state) {
     HeadlessBackend backend;
     Engine engine(backend.platform(nullptr));
@@ -88,7 +71,8 @@ void RunQelta(benchmark::State& state) {
     if (r0 != kIterations) state.SkipWithError("the loop did not run to its end");
   }
 }
-BENCHMARK(RunQelta)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(RunQelta, while, kWhileLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(RunQelta, goto, kGotoLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 #if QELTA_HAVE_LUA
 void RunLua(benchmark::State& state) {
@@ -118,14 +102,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       const std::string name = run.benchmark_name();
-      times_[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
+      // "RunQelta/while/iterations:3" is kept as "RunQelta/while".
+      times_[name.substr(0, name.find("/iterations"))] = run.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    if (times_.count("RunQelta") && times_.count("RunLua") && times_["RunLua"] > 0) {
-      std::printf("ratio qelta/Lua: %.2f\n", times_["RunQelta"] / times_["RunLua"]);
+    if (times_.count("RunLua") && times_["RunLua"] > 0) {
+      for (const char* loop : {"while", "goto"}) {
+        const std::string name = std::string("RunQelta/") + loop;
+        if (times_.count(name)) std::printf("ratio qelta/Lua (%s loop): %.2f\n", loop, times_[name] / times_["RunLua"]);
+      }
     }
   }
 

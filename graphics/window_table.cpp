@@ -180,7 +180,7 @@ int CreateDIB(Engine& e, int index, int bits) {
   surface->height = w.height;
   surface->color = bits;
   surface->stride = DibWidth(w.width) * (bits / 8);
-  surface->colors = e.graphics.palette.logical;
+  for (int i = 0; i < 256; ++i) surface->colors[i] = e.graphics.palette.display[i] & 0xFFFFFF;
   surface->id = e.graphics.next_surface_id++;
   if (e.graphics.next_surface_id == 0) e.graphics.next_surface_id = 1;
   w.surface = std::move(surface);

@@ -2,6 +2,7 @@
 // is no mutable global state, so a test can make a fresh Engine.
 #pragma once
 
+#include "archive/archive_state.h"
 #include "graphics/graphics_state.h"
 #include "host/host_state.h"
 #include "input/input_state.h"
@@ -20,6 +21,7 @@ struct Engine {
   ScriptState script;
   InputState input;
   GraphicsState graphics;
+  ArchiveState archive;
 };
 
 // Configuration line n (1-19), Shift-JIS.

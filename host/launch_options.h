@@ -21,6 +21,7 @@ struct LaunchOptions {
   std::string dump_registers_path;
   std::string data_dir;
   std::string save_dir;
+  std::string config_dir;  // the registry store's folder; empty: $XDG_CONFIG_HOME/qelta
   int scale = 100;
   bool fullscreen = false;
   uint64_t seed = 0;

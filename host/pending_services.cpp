@@ -41,6 +41,9 @@ void EndClickWait(Engine& e, int32_t input_code) {
 }
 void TypingInput(Engine&) {}
 
+// Until the dialogs arrive every folder entry is cancelled.
+bool FolderEntryDialog(Engine&, const std::string&, const std::string&, std::string*, size_t) { return false; }
+
 }  // namespace qelta
 
 // The choice selection and the debug monitors (input/input_services.h) arrive later.

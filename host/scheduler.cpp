@@ -14,16 +14,32 @@ SchedulerState& Sched(Engine& e) { return e.host.scheduler; }
 
 uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
+// The name of the instruction being executed: the member's name under a dispatcher.
+std::string InstructionName(const Engine& e) {
+  const auto& s = e.host.scheduler;
+  std::string name;
+  if (const DispatcherInfo* d = FindDispatcher(s.current_opcode); d && e.script.image) {
+    const uint32_t at = e.script.instruction_start + 4;
+    const size_t need = d->kind == MemberKind::Word ? 4 : 1;
+    if (at <= e.script.image.size() && e.script.image.size() - at >= need && s.current_length >= 4 + need) {
+      const uint8_t* p = e.script.image.data() + at;
+      const int32_t member = d->kind == MemberKind::Word
+                                 ? static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24)
+                                 : p[0];
+      const OpcodeInfo* info = FindMember(s.current_opcode, member);
+      name = info ? std::string(info->name) : std::string(d->name) + "." + std::to_string(member);
+      return name + " op " + std::to_string(s.current_opcode);
+    }
+  }
+  if (const OpcodeInfo* info = FindOpcode(s.current_opcode)) name = std::string(info->name) + " ";
+  return name + "op " + std::to_string(s.current_opcode);
+}
+
 // Reports a malformed script with the instruction, its position and the script, and stops.
 int ReportScriptFault(Engine& e, const ScriptFault& fault) {
-  const auto& s = Sched(e);
-  const OpcodeInfo* info = FindOpcode(s.current_opcode);
   std::string text = "script error: ";
   text += fault.what();
-  text += " (instruction ";
-  if (info) text += std::string(info->name) + " ";
-  text += "op " + std::to_string(s.current_opcode) + " at offset " +
-          std::to_string(e.script.instruction_start);
+  text += " (instruction " + InstructionName(e) + " at offset " + std::to_string(e.script.instruction_start);
   if (e.script.image) text += " of " + e.script.image->name;
   text += ")";
   ReportError(e, text, BoxIcon::Warning, BoxButtons::Ok);

@@ -2,6 +2,9 @@
 // the background services of the event check.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "host/engine.h"
 
 namespace qelta {
@@ -41,5 +44,10 @@ void ApplyGameVolumes(Engine& e);
 void RestoreSystemVolumes(Engine& e);
 // Deactivation leaves a changed display mode; false when that failed.
 bool RestoreDisplayMode(Engine& e);
+
+// The folder-entry dialog: caption, prompt and the folder to edit (at most max_bytes bytes,
+// Shift-JIS). True after OK with the edited folder in *folder.
+bool FolderEntryDialog(Engine& e, const std::string& caption, const std::string& prompt, std::string* folder,
+                       size_t max_bytes);
 
 }  // namespace qelta

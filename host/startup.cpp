@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "archive/archive_slots.h"
+#include "archive/file_access.h"
 #include "graphics/graphics_startup.h"
 #include "host/command_line_scan.h"
 #include "host/config.h"
@@ -20,6 +22,7 @@
 #include "script/call_stacks.h"
 #include "script/event_hooks.h"
 #include "script/opcode_table.h"
+#include "script/random.h"
 #include "script/registers.h"
 #include "script/script_loader.h"
 
@@ -135,9 +138,14 @@ int InitNext(Engine& e) {
     }
   }
   AllocateRegisters(e, static_cast<size_t>(count));
+  SeedRandomAtStart(e);
 
   // No file names, no called files yet.
   e.script.calls = CallState{};
+
+  // The search-path prefixes, then the primary archive.
+  if (!InitSearchPaths(e)) return 0;
+  if (!OpenPrimaryArchive(e)) return 0;
 
   // The first script.
   e.script.main_script_name = ConfigLine(e, 6);
@@ -169,6 +177,7 @@ void Shutdown(Engine& e) {
   if (h.shut_down) return;
   h.shut_down = true;
   if (h.options.at_end) h.options.at_end(e);
+  ShutdownFileAccess(e);
   ReleaseInstanceLock(h.instance_lock_fd);
   h.instance_lock_fd = -1;
   e.script.image.reset();

@@ -1,5 +1,6 @@
 #include "host/window_messages.h"
 
+#include <algorithm>
 #include <string>
 
 #include "graphics/window_table.h"
@@ -152,9 +153,9 @@ void ClientResized(Engine& e, int width, int height) {
   const int px = std::max<int64_t>(100, int64_t(width) * 100 / w0.width);
   const int py = std::max<int64_t>(100, int64_t(height) * 100 / w0.height);
   if (px == e.graphics.scale_x.percent && py == e.graphics.scale_y.percent) return;
+  // The presented picture does not depend on an OS palette, so there is no palette to rebuild
+  // after the change.
   SetWindowScale(e, px, py);
-  // The presented picture does not depend on an OS palette: the rebuild has nothing to do.
-  w.palette_rebuild_request = false;
 }
 
 void MainWindowOpened(Engine& e) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "script/library_dispatch.h"
 #include "script/opcode_families.h"
 
 namespace qelta {
@@ -25,6 +26,10 @@ std::vector<OpcodeInfo> JoinFamilies() {
       PaletteOps(),
       BlitOps(),
       GrphLibOps(),
+      ControlStructureOps(),
+      StringOps(),
+      CharacterClassOps(),
+      RegisterUtilityOps(),
   };
   for (auto family : families) {
     all.insert(all.end(), family.begin(), family.end());
@@ -39,11 +44,16 @@ const std::vector<OpcodeInfo>& Catalogue() {
 
 // Opcodes whose first operand selects a member.
 constexpr DispatcherInfo kDispatchers[] = {
-    {224, MemberKind::Byte, "icon_lib"},   {225, MemberKind::Byte, "mixer_lib"},
-    {226, MemberKind::Byte, "sysstat_lib"},    {227, MemberKind::Byte, "filetime_lib"},
-    {228, MemberKind::Byte, "cdda_avi_lib"},   {229, MemberKind::Byte, "sysmouse_lib"},
-    {230, MemberKind::Byte, "sysmouse2_lib"}, {231, MemberKind::Byte, "mes_lib"},
-    {208, MemberKind::Word, "save_grph_lib"}, {209, MemberKind::Word, "grph_lib"},
+    {224, MemberKind::Byte, "icon_lib", LibraryOpcode, "icon lib:未定義命令です"},
+    {225, MemberKind::Byte, "mixer_lib", LibraryOpcode, "mixer lib:未定義命令です"},
+    {226, MemberKind::Byte, "sysstat_lib", LibraryOpcode, "system status lib:未定義命令です"},
+    {227, MemberKind::Byte, "filetime_lib", LibraryOpcode, "file/time lib:未定義命令です"},
+    {228, MemberKind::Byte, "cdda_avi_lib", LibraryOpcode, "cdda/avi lib:未定義命令です"},
+    {229, MemberKind::Byte, "sysmouse_lib", LibraryOpcode, "system/mouse lib:未定義命令です"},
+    {230, MemberKind::Byte, "sysmouse2_lib", LibraryOpcode, "system/mouse lib:未定義命令です"},
+    {231, MemberKind::Byte, "mes_lib", LibraryOpcode, "mes lib:未定義命令です"},
+    {208, MemberKind::Word, "save_grph_lib", nullptr, nullptr},
+    {209, MemberKind::Word, "grph_lib", nullptr, nullptr},
 };
 
 }  // namespace

@@ -37,7 +37,12 @@ struct OpcodeInfo {
   int32_t member;        // -1: a plain opcode; otherwise the member number under `number`
   const char* name;
   const char* operands;  // signature, see above
-  Handler handler;       // plain opcodes: the handler; members: null (the dispatcher runs them)
+  // Plain opcodes: the handler. Members: the member's function, entered with the cursor at its
+  // first operand and run only by its dispatcher; null while the member is not built. A
+  // subsystem lists the members of the libraries 224-231 in its own kOps, e.g.
+  // {231, 0, "_mes_out", "VS", MesOut}; a member with optional trailing operands reads them
+  // while MemberOperandsRemain(e) (script/library_dispatch.h). Members 128-255 are unknown.
+  Handler handler;
 };
 
 // Sub-dispatchers: opcodes whose first operand selects a member.
@@ -45,6 +50,8 @@ struct DispatcherInfo {
   uint16_t number;
   MemberKind kind;
   const char* name;
+  Handler handler = nullptr;                     // the opcode's handler; null: not built yet
+  const char* unknown_member_warning = nullptr;  // UTF-8; shown for a member the library does not have
 };
 
 std::span<const OpcodeInfo> OpcodeCatalogue();

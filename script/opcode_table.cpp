@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/error.h"
+#include "script/library_dispatch.h"
 #include "script/opcode_catalogue.h"
 #include "script/operands.h"
 #include "platform/encoding.h"
@@ -21,7 +22,11 @@ void FillOpcodeTable(Engine& e) {
   for (const OpcodeInfo& info : OpcodeCatalogue()) {
     if (info.member < 0 && info.handler && info.number < 4096) e.script.opcodes[info.number] = info.handler;
   }
+  for (const DispatcherInfo& d : Dispatchers()) {
+    if (d.handler && d.number < 4096) e.script.opcodes[d.number] = d.handler;
+  }
   for (int op : {38, 78, 144, 167}) e.script.opcodes[op] = UndefinedOpcode;
+  FillLibraryMembers(e);
 }
 
 }  // namespace qelta

@@ -17,6 +17,17 @@ namespace qelta {
 struct ScriptImage {
   std::string name;  // Shift-JIS, as the script named it
   std::vector<uint8_t> bytes;
+
+  // Structure walks already made over this image, filled on first use (structure_walk.cpp). A
+  // walk depends only on the instruction headers, which nothing rewrites while the image is
+  // loaded (records lie inside their instructions' operands); code that replaces the bytes
+  // must clear this.
+  struct WalkMemo {
+    uint32_t from;
+    uint32_t found;
+    uint32_t kind;  // UINT32_MAX: empty
+  };
+  std::vector<WalkMemo> walks;
 };
 
 // The running image, with its bytes' address and size kept at hand for the run slice and the
@@ -47,6 +58,8 @@ constexpr int kStringRegisterCount = 1024;
 constexpr int kStringRegisterBytes = 256;
 constexpr int kFirstStringRegister = 7000;
 constexpr int kSystemRegisterFirst = 1000;
+constexpr int kLibraryCount = 8;      // ops 224-231
+constexpr int kLibraryMembers = 128;  // member numbers from 128 on are unknown in every library
 
 struct ScriptState {
   // Registers: 2000 + configuration lines 4 and 5 entries.
@@ -61,6 +74,11 @@ struct ScriptState {
   uint32_t instruction_end_mark = 0;
 
   std::array<Handler, 4096> opcodes{};
+  // The members of the libraries 224-231; null: an unknown member.
+  std::array<std::array<Handler, kLibraryMembers>, kLibraryCount> library_members{};
+
+  // The random generator's state.
+  uint32_t random_state = 1;
 
   std::string main_script_name;
 

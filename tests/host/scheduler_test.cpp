@@ -198,3 +198,20 @@ TEST(Scheduler, TimerEventIntervalZeroRunsOnEverySecondEventCheck) {
 
 }  // namespace
 }  // namespace qelta::test
+
+namespace qelta::test {
+namespace {
+
+TEST(Scheduler, AFaultInsideALibraryMemberNamesTheMember) {
+  Harness h;
+  h.Run(Asm(R"(
+      _gradation_copy 128, 0, 0, 0, 10, 10, 1000, 0, 0
+      _end
+  )"));
+  ASSERT_EQ(h.boxes().size(), 1u);
+  EXPECT_NE(h.boxes()[0].find("(instruction _gradation_copy op 209 at offset 0 of (built-in))"), std::string::npos)
+      << h.boxes()[0];
+}
+
+}  // namespace
+}  // namespace qelta::test

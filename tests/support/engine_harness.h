@@ -29,6 +29,7 @@ struct Harness {
   std::unique_ptr<Engine> engine;
   RunResult result;
   std::optional<ConfigLines> config;  // the configuration lines; null: the engine's own values
+  std::optional<uint64_t> seed;       // as --seed N
   // Runs once start-up is complete, before the first event (to set state no script can set).
   std::function<void(Engine&)> at_start;
 
@@ -44,8 +45,13 @@ struct Harness {
       (*config)[18].clear();  // no single-instance lock: tests run in parallel
     }
     options.config_lines = config;
+    if (seed) {
+      options.seed = *seed;
+      options.seed_given = true;
+    }
     options.at_end = [this](Engine& e) {
       registers_at_end = e.script.registers;
+      if (e.script.image) image_at_end = e.script.image->bytes;
       if (at_end) at_end(e);
     };
     options.at_start = at_start;
@@ -64,6 +70,7 @@ struct Harness {
 
   int32_t reg(size_t i) const { return registers_at_end.at(i); }
   std::vector<int32_t> registers_at_end;
+  std::vector<uint8_t> image_at_end;  // the running image as the script left it
   std::vector<std::string> boxes() const {
     std::vector<std::string> out;
     for (const auto& l : log.lines)

@@ -66,9 +66,10 @@ struct FixtureGame {
     for (const auto& l : lines) text += l + "\r\n";
     WriteFile(dir / (base + ".cfg"), text);
   }
-  // The default configuration with line 19 empty.
+  // The default configuration with line 19 empty, in "DEBUG" archive mode: the stub carries no
+  // archive, the game's files are the loose files in its folder.
   void WriteDefaultConfig() {
-    WriteConfig({"qelta test", "800", "600", "42000", "30096", "INIT.SO4", "EXE", "", "TARVEQ.TAG", "",
+    WriteConfig({"qelta test", "800", "600", "42000", "30096", "INIT.SO4", "DEBUG", "", "TARVEQ.TAG", "",
                  "1632", "1204", "TARVEQ.VER", "1632", "1204", "", "qelta test", "disc", ""});
   }
   void WriteScript(const std::string& name, const std::vector<uint8_t>& image) {
@@ -81,9 +82,12 @@ struct ProcessResult {
   std::string output;  // stdout and stderr
 };
 
-// Runs the qelta binary of this build with the given arguments.
-inline ProcessResult RunQelta(const std::vector<std::string>& args) {
-  std::string command = std::string(QELTA_BINARY_DIR) + "/qelta";
+// Runs the qelta binary of this build with the given arguments. With a runtime_dir, the
+// single-instance lock lives there, so that runs of one game in parallel tests do not meet.
+inline ProcessResult RunQelta(const std::vector<std::string>& args, const std::string& runtime_dir = "") {
+  std::string command;
+  if (!runtime_dir.empty()) command = "XDG_RUNTIME_DIR='" + runtime_dir + "' ";
+  command += std::string(QELTA_BINARY_DIR) + "/qelta";
   for (const auto& a : args) {
     command += " '";
     for (char c : a) command += c == '\'' ? std::string("'\\''") : std::string(1, c);

@@ -1,0 +1,26 @@
+// The library opcodes 224-231: a member number byte follows the header and selects one of the
+// library's members. Each subsystem lists its members in the catalogue (entries with
+// member >= 0 and the member's function as handler); the engine's member tables are filled
+// from there.
+#pragma once
+
+#include "host/engine.h"
+
+namespace qelta {
+
+constexpr uint16_t kFirstLibraryOpcode = 224;
+constexpr uint16_t kLastLibraryOpcode = 231;
+
+// The handler of ops 224-231.
+int LibraryOpcode(Engine& e);
+
+// Fills the member tables from the catalogue.
+void FillLibraryMembers(Engine& e);
+
+// For members with optional trailing operands or lists up to the end of the instruction: true
+// while the cursor is short of the instruction end mark.
+inline bool MemberOperandsRemain(const Engine& e) {
+  return e.script.cursor < e.script.instruction_end_mark;
+}
+
+}  // namespace qelta
