@@ -31,10 +31,35 @@ void EndVideoWaitOnClick(Engine& e) {
   if (mode == kModeMesLibVideo || mode == kModeSecondVideoClick) EndWaitMode(e);
 }
 
+// The keyboard hook's replacement of a key, 0 for keys it leaves alone.
+int HookedKey(int key) {
+  switch (key) {
+    case kVkSpace: return kVkReturn;
+    case kVkNumpad0: return kVkEscape;
+    case kVkNumpad2: return kVkDown;
+    case kVkNumpad4: return kVkLeft;
+    case kVkNumpad6: return kVkRight;
+    case kVkNumpad8: return kVkUp;
+    default: return 0;
+  }
+}
+
+// A key message as it leaves the queue: the keyboard hook may post its replacement instead.
+void KeyMessage(Engine& e, bool down, int key) {
+  if (e.input.keyboard_hook == 1) {
+    if (const int replacement = HookedKey(key)) {
+      PostMainWindowMessage(e, down ? kWmKeyDown : kWmKeyUp, static_cast<uint32_t>(replacement), 0);
+      return;
+    }
+  }
+  if (down) OnKeyDown(e, key);
+  else OnKeyUp(e, key);
+}
+
 void DeliverPosted(Engine& e, const PostedMessage& m) {
   switch (m.message) {
-    case kWmKeyDown: OnKeyDown(e, static_cast<int>(m.first)); break;
-    case kWmKeyUp: OnKeyUp(e, static_cast<int>(m.first)); break;
+    case kWmKeyDown: KeyMessage(e, true, static_cast<int>(m.first)); break;
+    case kWmKeyUp: KeyMessage(e, false, static_cast<int>(m.first)); break;
     case kWmCommand: MainWindowCommand(e, static_cast<int32_t>(m.first & 0xFFFF)); break;
     case kWmSysCommand:
       if ((m.first & 0xFFF0) == kScClose) MainWindowCommand(e, kCloseCommand);
@@ -52,6 +77,7 @@ void DeliverPosted(Engine& e, const PostedMessage& m) {
   }
 }
 
+// Messages posted while these are handled (the keyboard hook's replacements) come after them.
 void DeliverPostedMessages(Engine& e) {
   auto& posted = e.host.window.posted;
   while (!posted.empty() && !e.host.stopping) {
@@ -66,9 +92,16 @@ void Dispatch(Engine& e, const InputEvent& event) {
   switch (event.kind) {
     case InputKind::MouseMove:
     case InputKind::ButtonDown:
-    case InputKind::ButtonUp: RoutePointer(e, event); break;
-    case InputKind::KeyDown: OnKeyDown(e, event.key); break;
-    case InputKind::KeyUp: OnKeyUp(e, event.key); break;
+    case InputKind::ButtonUp:
+      RoutePointer(e, event);
+      // The mouse hook lets the button go on and adds an Escape key for the secondary one.
+      if (event.kind != InputKind::MouseMove && e.input.mouse_hook == 1 &&
+          ButtonOf(e, event.button) == kSecondaryButton) {
+        PostMainWindowMessage(e, event.kind == InputKind::ButtonDown ? kWmKeyDown : kWmKeyUp, kVkEscape, 0);
+      }
+      break;
+    case InputKind::KeyDown: KeyMessage(e, true, event.key); break;
+    case InputKind::KeyUp: KeyMessage(e, false, event.key); break;
     case InputKind::Wheel: OnWheel(e, event.wheel); break;
     case InputKind::MenuCommand: MainWindowCommand(e, event.command); break;
     case InputKind::Close: MainWindowCommand(e, kCloseCommand); break;

@@ -74,6 +74,12 @@ struct InputState {
   int current_region = 0;
 
   WheelState wheel;
+
+  // The input hooks (switched by the system/mouse library): the mouse hook adds an Escape key
+  // to every secondary button press and release; the keyboard hook turns Space into Enter,
+  // numeric pad 0 into Escape and numeric pad 2, 4, 6, 8 into the arrows.
+  int32_t mouse_hook = 0;
+  int32_t keyboard_hook = 0;
 };
 
 }  // namespace qelta

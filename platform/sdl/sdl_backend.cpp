@@ -195,7 +195,12 @@ bool SdlBackend::WindowEvent(const SDL_Event& ev, InputEvent* out) {
   switch (ev.window.event) {
     case SDL_WINDOWEVENT_CLOSE: out->kind = InputKind::Close; return true;
     case SDL_WINDOWEVENT_FOCUS_GAINED: out->kind = InputKind::Activate; return true;
-    case SDL_WINDOWEVENT_FOCUS_LOST: out->kind = InputKind::Deactivate; return true;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      // Our own message boxes take the focus and give it back while the engine waits for
+      // them; a loss that is already undone is no deactivation of the game.
+      if (FocusReturnsAtOnce()) return false;
+      out->kind = InputKind::Deactivate;
+      return true;
     case SDL_WINDOWEVENT_MAXIMIZED:
       // The frame does not maximise by itself: the script hears of it and decides.
       SDL_RestoreWindow(window_);
@@ -212,6 +217,17 @@ bool SdlBackend::WindowEvent(const SDL_Event& ev, InputEvent* out) {
       return true;
     default: return false;
   }
+}
+
+bool SdlBackend::FocusReturnsAtOnce() {
+  SDL_PumpEvents();
+  SDL_Event queued[64];
+  const int n = SDL_PeepEvents(queued, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  for (int i = 0; i < n; ++i) {
+    if (queued[i].window.event == SDL_WINDOWEVENT_FOCUS_LOST) return false;
+    if (queued[i].window.event == SDL_WINDOWEVENT_FOCUS_GAINED) return true;
+  }
+  return false;
 }
 
 bool SdlBackend::IsKeyDown(int vk) {

@@ -55,6 +55,7 @@ class SdlBackend : public Clock, public Dialogs, public EventSource, public Disp
   bool TranslateMouse(int wx, int wy, int* cx, int* cy) const;
   // The input event of a window event, false when the engine need not hear of it.
   bool WindowEvent(const SDL_Event& ev, InputEvent* out);
+  bool FocusReturnsAtOnce();
   void Redraw();
   void ToggleFullscreen();
 
