@@ -144,14 +144,18 @@ bool IsArchiveLzssBlock(std::span<const uint8_t> data) {
   return data.size() >= kLzssHeaderSize && LzssLengthField(data) == data.size() - kLzssHeaderSize;
 }
 
-bool LzssDecode(std::span<const uint8_t> block, std::span<uint8_t> destination) {
-  if (block.size() < kLzssHeaderSize) return false;
-  const size_t n = std::min<size_t>(LzssUnpackedLength(block), destination.size());
-  Decoder d{block.data() + kLzssHeaderSize, block.data() + block.size(), destination.data(),
-            destination.data(), destination.data() + n, LzssInitialRing()};
+bool LzssDecodeStream(std::span<const uint8_t> stream, std::span<uint8_t> destination) {
+  Decoder d{stream.data(), stream.data() + stream.size(), destination.data(), destination.data(),
+            destination.data() + destination.size(), LzssInitialRing()};
   if (d.Run()) return true;
   std::memset(d.out, 0, d.out_end - d.out);
   return false;
+}
+
+bool LzssDecode(std::span<const uint8_t> block, std::span<uint8_t> destination) {
+  if (block.size() < kLzssHeaderSize) return false;
+  const size_t n = std::min<size_t>(LzssUnpackedLength(block), destination.size());
+  return LzssDecodeStream(block.subspan(kLzssHeaderSize), destination.first(n));
 }
 
 std::optional<std::vector<uint8_t>> LzssUnpack(std::span<const uint8_t> block, size_t max_size) {
@@ -170,6 +174,11 @@ std::vector<uint8_t> LzssArchiveBlock(std::span<const uint8_t> data) {
   block.resize(length);
   WriteU32(block.data(), static_cast<uint32_t>(length - kLzssHeaderSize));
   return block;
+}
+
+std::vector<uint8_t> LzssEncodeStream(std::span<const uint8_t> data) {
+  std::vector<uint8_t> block = LzssArchiveBlock(data);
+  return std::vector<uint8_t>(block.begin() + kLzssHeaderSize, block.end());
 }
 
 std::vector<uint8_t> LzssLiteralBlock(std::span<const uint8_t> data) {

@@ -40,6 +40,12 @@ bool IsArchiveLzssBlock(std::span<const uint8_t> data);
 // remaining bytes of the first n are then zero. Allocates nothing.
 bool LzssDecode(std::span<const uint8_t> block, std::span<uint8_t> destination);
 
+// The code stream alone, without a block header (the pixel data of PT1 pictures): decodes
+// exactly destination.size() bytes; false when the stream ends first (the rest is then zero).
+bool LzssDecodeStream(std::span<const uint8_t> stream, std::span<uint8_t> destination);
+// The code stream that LzssEncode writes for data, without the block header.
+std::vector<uint8_t> LzssEncodeStream(std::span<const uint8_t> data);
+
 // Unpacks a whole block, refusing blocks whose unpacked length exceeds max_size or could not
 // come from a stream of the block's size.
 std::optional<std::vector<uint8_t>> LzssUnpack(std::span<const uint8_t> block, size_t max_size);

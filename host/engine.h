@@ -5,6 +5,7 @@
 #include "archive/archive_state.h"
 #include "graphics/graphics_state.h"
 #include "host/host_state.h"
+#include "image/image_state.h"
 #include "input/input_state.h"
 #include "platform/platform.h"
 #include "script/script_state.h"
@@ -22,6 +23,7 @@ struct Engine {
   InputState input;
   GraphicsState graphics;
   ArchiveState archive;
+  ImageState image;
 };
 
 // Configuration line n (1-19), Shift-JIS.

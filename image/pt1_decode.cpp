@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "image/bit_reader.h"
-#include "image/lzss_stream.h"
+#include "archive/lzss.h"
 #include "image/pt1.h"
 #include "image/pt1_codes.h"
 
@@ -213,7 +213,7 @@ ImageStatus ReadPt1Header(std::span<const uint8_t> file, Pt1Header& h) {
     case Pt1Coding::LzssGrey:
     case Pt1Coding::Lzss24: {
       const uint64_t bytes = pixels * (CodingOfVersion(h.version) == Pt1Coding::LzssGrey ? 1 : 3);
-      if (LzssMaxExpansion(data) < bytes)
+      if (LzssMaxUnpackedLength(data) < bytes)
         return Malformed(std::to_string(data) + " bytes of pixel data cannot hold " +
                          std::to_string(h.width) + "x" + std::to_string(h.height) + " pixels");
       break;
@@ -240,12 +240,12 @@ ImageStatus DecodePt1(std::span<const uint8_t> file, DecodedImage& image) {
     out.pixels.resize(PixelCount(h));
     for (int i = 0; i < 256; ++i) out.palette[i] = uint32_t(i) * 0x010101u;
     out.palette_size = 256;
-    if (!LzssExpand(data, out.pixels)) status = Malformed("pixel data ends early");
+    if (!LzssDecodeStream(data, out.pixels)) status = Malformed("pixel data ends early");
   } else {
     out.stride = size_t(h.width) * 3;
     out.pixels.resize(PixelCount(h) * 3);
     if (coding == Pt1Coding::Lzss24) {
-      if (!LzssExpand(data, out.pixels)) status = Malformed("pixel data ends early");
+      if (!LzssDecodeStream(data, out.pixels)) status = Malformed("pixel data ends early");
     } else {
       status = DecodePredictive(data, h.width, h.height, out.pixels.data(), out.stride);
     }
@@ -272,7 +272,7 @@ ImageStatus DrawPt1(std::span<const uint8_t> file, const ImageTarget& target, co
   std::unique_ptr<uint8_t[]> pixels(new uint8_t[row_bytes * rows]);
   if (coding == Pt1Coding::Predictive) {
     if (ImageStatus s = DecodePredictive(data, h.width, at.clip.bottom, pixels.get(), row_bytes); !s) return s;
-  } else if (!LzssExpand(data, {pixels.get(), row_bytes * rows})) {
+  } else if (!LzssDecodeStream(data, {pixels.get(), row_bytes * rows})) {
     return Malformed("pixel data ends early");
   }
   for (int row = at.clip.top; row < at.clip.bottom; ++row) {

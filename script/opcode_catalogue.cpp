@@ -21,6 +21,7 @@ std::vector<OpcodeInfo> JoinFamilies() {
       EventOps(),
       InputOps(),
       MainWindowOps(),
+      ImageLoadOps(),
       WindowOps(),
       ScaleOps(),
       PaletteOps(),

@@ -26,5 +26,6 @@ std::span<const OpcodeInfo> ControlStructureOps();  // script/control_structures
 std::span<const OpcodeInfo> StringOps();            // script/string_ops.cpp
 std::span<const OpcodeInfo> CharacterClassOps();    // script/character_class_ops.cpp
 std::span<const OpcodeInfo> RegisterUtilityOps();   // script/register_utility_ops.cpp
+std::span<const OpcodeInfo> ImageLoadOps();     // image/loadgrph.cpp
 
 }  // namespace qelta
