@@ -32,7 +32,7 @@ const std::vector<uint8_t>& Script() {
         _set_click_region 0, 5, 0, 10, 10, 50, 50, 3, 0, 0, 3, 0, 10, 3, 0, 20
         _set_click_region 1, 6, 1, 0, 0, 100, 50, 3, 0, 0, 3, 50, 50, 3, 1000, -5
         _set_click_region 2, 7, 2, 5, 5, 30, 30, 2, 0, 0, 300, 0, 0, 2, -2, 0
-        _set_click_region 255, 65535, 0, 700, 500, 100, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0
+        _set_click_region 255, 65535, 0, 280, 200, 100, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0
         _set_drag_tolerance 3, 3
     loop:
         _wait 100
@@ -91,6 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.game_path = "/nonexistent/fuzz/GAME.EXE";
   options.builtin_script = Script();
   ConfigLines lines = BuiltinConfig();
+  lines[1] = "320";  // a small screen: every presentation converts it
+  lines[2] = "240";
   lines[18].clear();
   options.config_lines = lines;
   options.at_start = [](Engine& e) {
