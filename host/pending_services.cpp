@@ -10,7 +10,6 @@ namespace qelta {
 bool VideoPlaying(Engine&) { return false; }
 bool SecondVideoPlaying(Engine&) { return false; }
 bool CdPlaying(Engine&) { return false; }
-bool ClickEndsVideoWait(Engine&) { return false; }
 int CopyStep(Engine&) { return 1; }
 int ArchiveCopyStep(Engine&) { return 1; }
 void FinishCopy(Engine& e, int) { EndWaitMode(e); }
@@ -22,7 +21,23 @@ void StartAnimation(Engine&, int32_t) {}
 void StopAnimation(Engine&, int32_t) {}
 void StopAllAnimations(Engine&) {}
 
+void ShowVersionDialog(Engine&) {}
+void ApplyGameVolumes(Engine&) {}
+void RestoreSystemVolumes(Engine&) {}
+bool RestoreDisplayMode(Engine&) { return true; }
+
 // Until the dialogs arrive every folder entry is cancelled.
 bool FolderEntryDialog(Engine&, const std::string&, const std::string&, std::string*, size_t) { return false; }
+
+}  // namespace qelta
+
+// The choice selection and the debug monitors (input/input_services.h) arrive later.
+#include "input/input_services.h"
+
+namespace qelta {
+
+void SelectionInput(Engine&, const SelectionInputEvent&) {}
+bool SelectionTakesKey(Engine&, int) { return false; }
+void OpenMonitorByShortcut(Engine&, int) {}
 
 }  // namespace qelta

@@ -41,6 +41,15 @@ void GaugeService(Engine& e);
 void AnimationService(Engine& e);
 void PaletteFadeService(Engine& e);
 
+// What the main window asks of subsystems that arrive later.
+// Menu command 65535: the version-information dialog, modal.
+void ShowVersionDialog(Engine& e);
+// Activation: the game's volumes while active, the system's while another program is.
+void ApplyGameVolumes(Engine& e);
+void RestoreSystemVolumes(Engine& e);
+// Deactivation leaves a changed display mode; false when that failed.
+bool RestoreDisplayMode(Engine& e);
+
 // The folder-entry dialog: caption, prompt and the folder to edit (at most max_bytes bytes,
 // Shift-JIS). True after OK with the edited folder in *folder.
 bool FolderEntryDialog(Engine& e, const std::string& caption, const std::string& prompt, std::string* folder,

@@ -17,6 +17,7 @@
 #include "host/pe_resources.h"
 #include "host/scheduler.h"
 #include "host/window_messages.h"
+#include "input/input_reset.h"
 #include "platform/encoding.h"
 #include "script/call_stacks.h"
 #include "script/event_hooks.h"
@@ -122,7 +123,8 @@ void RuntimeReset(Engine& e) {
   ClearLabelModeHooks(e);
   e.script.calls.soc_depth = 0;
   ResetWaitModes(e);
-  e.input = InputState{};
+  InputRuntimeReset(e);
+  e.host.window.activation_handling = 1;
   GraphicsRuntimeReset(e);
   TextRuntimeReset(e);
   e.host.scheduler.continuous_run = 0;
@@ -235,6 +237,7 @@ RunResult RunEngine(Engine& e, const LaunchOptions& options) {
   }
   h.main_window_open = true;
   GraphicsMainWindowCreated(e);
+  MainWindowOpened(e);
 
   if (InitNext(e) != 1) {
     ShowBox(e, ConfigLine(e, 1), Sjis("初期化に失敗しました(InitNext)"), BoxIcon::Warning, BoxButtons::Ok);
@@ -242,6 +245,7 @@ RunResult RunEngine(Engine& e, const LaunchOptions& options) {
     return {EndReason::StartupFailed, 1};
   }
 
+  if (options.at_start) options.at_start(e);
   RunResult result;
   while (!h.quit_posted) {
     const PlatformEvent event = e.platform.events->WaitEvent();

@@ -20,6 +20,7 @@ std::vector<OpcodeInfo> JoinFamilies() {
       ScriptFileOps(),
       EventOps(),
       InputOps(),
+      MainWindowOps(),
       ImageLoadOps(),
       WindowOps(),
       ScaleOps(),
