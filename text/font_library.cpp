@@ -260,11 +260,13 @@ class SystemFontLibrary : public FontLibrary {
     } else {
       const bool mincho = IsMinchoName(face);
       if (mincho || IsGothicName(face)) {
+        // Debian's IPA font where it lies (no font search needed), else fontconfig's choice.
+        const char* known = mincho ? kMinchoFile : kGothicFile;
+        if (FileReadable(known)) file.path = known;
         for (const std::string& family : mincho ? MinchoFamilies() : GothicFamilies()) {
-          file = Match(family, true);
           if (!file.path.empty()) break;
+          file = Match(family, true);
         }
-        if (file.path.empty()) file.path = FileReadable(mincho ? kMinchoFile : kGothicFile) ? (mincho ? kMinchoFile : kGothicFile) : "";
         if (file.path.empty()) file = Match(mincho ? "serif" : "monospace", false);
       } else {
         file = Match(face, true);

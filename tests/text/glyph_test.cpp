@@ -554,3 +554,28 @@ TEST(Stamp, MatchesAPixelByPixelReferenceWhereverItIsClipped) {
 
 }  // namespace
 }  // namespace qelta::test
+
+namespace qelta::test {
+namespace {
+
+TEST(InstalledFonts, TheLibraryMapsTheGamesFacesAndListsFixedPitchFaces) {
+  if (::access("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", R_OK) != 0) GTEST_SKIP() << "no IPA fonts";
+  const auto library = MakeSystemFontLibrary({{"Broken", "/nonexistent/font.ttf"}});
+  auto glyph = [&](std::string_view face) {
+    std::unique_ptr<FontFace> f = library->Open(face, 24);
+    GlyphImage g;
+    EXPECT_TRUE(f && f->Render(U'永', &g)) << face;
+    EXPECT_EQ(f ? f->CellHeight() : 0, 24) << face;
+    return g.bits;
+  };
+  const auto gothic = glyph("ＭＳ ゴシック"), mincho = glyph("ＭＳ 明朝");
+  EXPECT_NE(gothic, mincho);
+  EXPECT_EQ(glyph("a face nobody has"), gothic) << "unknown faces fall back to the Gothic face";
+  EXPECT_EQ(library->Open("Broken", 16), nullptr);
+  const auto families = library->FixedPitchJapaneseFamilies();
+  EXPECT_NE(std::find(families.begin(), families.end(), "IPAゴシック"), families.end());
+  EXPECT_EQ(std::find(families.begin(), families.end(), "IPAPGothic"), families.end()) << "proportional";
+}
+
+}  // namespace
+}  // namespace qelta::test
