@@ -30,13 +30,13 @@
 
       _load_lib 0, "STRIPES.SO4"        ; a lib file: loaded once, called by the scene
       _gosub_text "SCENE.SO4"           ; the scene: another script file
-      _wait 1200
+      _gosub_text "TALK.SO4"            ; text, typed with click waits
       _timer_event_off
       _free_lib 0
       _end
 
 on_timer:
-      _cls 0, 2, 0, 40 + R200 * 12, 570, 10, 16
+      _cls 0, 2, 0, 40 + R200 * 12, 588, 10, 8
       _let R200, R200 + 1
       _return_event
 
