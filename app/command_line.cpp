@@ -131,6 +131,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         return false;
       }
       out->fonts.emplace_back(v->substr(0, eq), v->substr(eq + 1));
+      out->launch.fonts.emplace_back(v->substr(0, eq), v->substr(eq + 1));
     } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
       *error = "unknown option " + a;
       return false;

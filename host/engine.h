@@ -9,6 +9,7 @@
 #include "input/input_state.h"
 #include "platform/platform.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace qelta {
 
@@ -24,6 +25,7 @@ struct Engine {
   GraphicsState graphics;
   ArchiveState archive;
   ImageState image;
+  TextState text;
 };
 
 // Configuration line n (1-19), Shift-JIS.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qelta {
@@ -26,6 +27,8 @@ struct LaunchOptions {
   bool fullscreen = false;
   uint64_t seed = 0;
   bool seed_given = false;
+  // FACE=FILE pairs of --font (UTF-8): that face is read from that file.
+  std::vector<std::pair<std::string, std::string>> fonts;
   // Called once when start-up is complete, before the first event (tests set state there).
   std::function<void(Engine&)> at_start;
   // Called once at the start of the shutdown, while every subsystem still holds its state

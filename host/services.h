@@ -28,6 +28,11 @@ int CopyStep(Engine& e);
 int ArchiveCopyStep(Engine& e);
 void FinishCopy(Engine& e, int result);
 
+// Animations, which the click-wait mark starts and stops.
+void StartAnimation(Engine& e, int32_t index);  // from its first frame
+void StopAnimation(Engine& e, int32_t index);
+void StopAllAnimations(Engine& e);
+
 // The event check: the timer event, then the background services in this order.
 // Returns false when entering the timer event failed and the engine was stopped.
 bool EnterTimerEvent(Engine& e);

@@ -25,6 +25,7 @@
 #include "script/random.h"
 #include "script/registers.h"
 #include "script/script_loader.h"
+#include "text/text_startup.h"
 
 namespace qelta {
 namespace {
@@ -110,6 +111,7 @@ int InitPre(Engine& e) {
     if (h.instance_lock_fd < 0) return -1;
   }
 
+  TextInitPre(e);
   GraphicsInitPre(e);
   ResetWaitModes(e);
   ResetStringRegisterIndex(e);
@@ -124,6 +126,7 @@ void RuntimeReset(Engine& e) {
   InputRuntimeReset(e);
   e.host.window.activation_handling = 1;
   GraphicsRuntimeReset(e);
+  TextRuntimeReset(e);
   e.host.scheduler.continuous_run = 0;
   e.host.scheduler.immediate_run = 0;
 }
@@ -167,6 +170,7 @@ int InitNext(Engine& e) {
   ResetWaitModes(e);
 
   GraphicsBuildPalette(e);
+  if (!TextCreateKanjiWindow(e)) return 0;
   if (!GraphicsCreateScreen(e)) return 0;
   FillOpcodeTable(e);
   return 1;
@@ -184,6 +188,7 @@ void Shutdown(Engine& e) {
   ReleaseGosubTextStack(e);
   for (auto& lib : e.script.calls.libs) lib.reset();
   GraphicsShutdown(e);
+  TextShutdown(e);
   if (!h.options.dump_registers_path.empty() && !e.script.registers.empty()) {
     std::ofstream out(h.options.dump_registers_path, std::ios::binary | std::ios::trunc);
     for (int32_t v : e.script.registers) {

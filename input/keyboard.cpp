@@ -126,7 +126,7 @@ void OnKeyUp(Engine& e, int key) {
   }
   if (key != kVkReturn && key != kVkSpace) return;
   if (CurrentWaitMode(e) == kModeTyping) {
-    TypingInput(e);
+    TypingInput(e, key);
   } else if (CurrentWaitMode(e) == kModeSelect) {
     SelectionInputEvent in;
     in.kind = SelectionInputKind::KeyRelease;
