@@ -30,7 +30,7 @@ void PrimaryDown(Engine& e, int window, int x, int y) {
 void PrimaryUp(Engine& e, int window, int x, int y) {
   if (RegionRelease(e, window, x, y)) return;
   switch (CurrentWaitMode(e)) {
-    case kModeTyping: TypingInput(e); break;
+    case kModeTyping: TypingInput(e, 1); break;
     case kModeClickWait: EndClickWait(e, 1); break;
     case kModeMesLibWait:
     case kModeMesLibVideo:

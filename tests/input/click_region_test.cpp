@@ -1,7 +1,6 @@
 // Click regions: hover and pressed looks, the command on release, inert regions.
 #include <gtest/gtest.h>
 
-#include "host/scheduler.h"
 #include "input/input_fixture.h"
 #include "support/asm.h"
 #include "support/engine_harness.h"
@@ -85,19 +84,9 @@ TEST(ClickRegions, RemovedRegionsAndTheirIndices) {
   EXPECT_NE(h.boxes()[0].find("click region 256 is outside 0-255"), std::string::npos) << h.boxes()[0];
 }
 
-// The script waits for a click from its first instruction on: mode 6 below the mode 0 that
-// runs it, left by _return_wait.
-void StartInClickWait(Harness& h) {
-  h.at_start = [](Engine& e) {
-    EnterWaitMode(e, kModeClickWait);
-    EnterWaitMode(e, kModeRun);
-  };
-}
-
+// Waits for a click, then records how it ended and when.
 constexpr const char* kThenWait = R"(
-      _push after
-      _return_wait 1
-  after:
+      _wait_click 0
       _get_wait_input R3
       _get_time R4
       _end
@@ -105,7 +94,6 @@ constexpr const char* kThenWait = R"(
 
 TEST(ClickRegions, AClickTakenByARegionDoesNotEndAClickWait) {
   Harness h;
-  StartInClickWait(h);
   h.backend.SetInput(Timeline("2 click 305 105\n4 click 5 5"));
   h.Run(Asm(std::string(kRegions) + kThenWait + kRecordMenuEvents));
   EXPECT_EQ(h.reg(3), 1);
@@ -115,7 +103,6 @@ TEST(ClickRegions, AClickTakenByARegionDoesNotEndAClickWait) {
 
 TEST(ClickWait, AClickEndsTheWaitAtTheTickItArrives) {
   Harness h;
-  StartInClickWait(h);
   h.backend.SetInput(Timeline("3 click 10 10"));
   h.Run(Asm(kThenWait));
   EXPECT_EQ(h.reg(3), 1);
@@ -144,7 +131,6 @@ TEST(ClickWait, WhichInputsEndIt) {
   };
   for (const WaitInputCase& c : cases) {
     Harness h;
-    StartInClickWait(h);
     h.backend.SetInput(Timeline(c.input));
     h.Run(Asm(std::string(c.setup) + kThenWait), 10);
     const bool ended = h.result.reason == EndReason::Quit;
