@@ -31,8 +31,8 @@ const char* UsageText() {
       "  --headless              no window and no audio device; virtual clock\n"
       "  --ticks N               end after N ticks (exit status 3 if the script had not ended)\n"
       "  --input FILE            scripted input, one event a line: \"<tick> <event> <args>\"\n"
-      "                          (click X Y [right], down/up X Y [right], move X Y, key NAME,\n"
-      "                          wheel N, menu ID, close)\n"
+      "                          (click X Y [right|middle], down/up X Y [right|middle], move X Y,\n"
+      "                          key NAME, wheel N, menu ID, close)\n"
       "  --answers LIST          answers for message boxes, in order: ok,cancel,retry,yes,no or a number\n"
       "  --log FILE              log message boxes, script output and the end, in UTF-8\n"
       "  --dump-registers FILE   at the end: every register, little-endian 32-bit\n"
@@ -131,6 +131,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         return false;
       }
       out->fonts.emplace_back(v->substr(0, eq), v->substr(eq + 1));
+      out->launch.fonts.emplace_back(v->substr(0, eq), v->substr(eq + 1));
     } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
       *error = "unknown option " + a;
       return false;

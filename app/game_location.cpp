@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <climits>
+#include <fstream>
 #include <vector>
+
+#include "archive/qrn_format.h"
 
 namespace qelta {
 namespace {
@@ -19,6 +22,17 @@ bool IsDirectory(const std::string& path) {
 bool IsFile(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// True when the file ends with an archive trailer.
+bool CarriesArchive(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+  if (size < static_cast<std::streamoff>(kTrailerSize)) return false;
+  std::array<uint8_t, kTrailerSize> tail;
+  in.seekg(size - static_cast<std::streamoff>(kTrailerSize));
+  in.read(reinterpret_cast<char*>(tail.data()), tail.size());
+  return in && ParseTrailer(tail).has_value();
 }
 
 bool HasExeSuffix(const std::string& name) {
@@ -44,14 +58,20 @@ bool LocateGame(const std::string& game, std::string* exe_path, std::string* err
     }
     ::closedir(d);
   }
-  if (exes.size() != 1) {
-    *error = exes.empty() ? "no executable in " + game
-                          : "more than one executable in " + game + "; name the game's executable";
-    return false;
-  }
   std::string dir = game;
   if (dir.back() != '/') dir += '/';
-  *exe_path = dir + exes.front();
+  // The game is the executable that carries the archive; a folder of loose files may hold a
+  // single executable without one.
+  std::vector<std::string> with_archive;
+  for (const auto& name : exes)
+    if (CarriesArchive(dir + name)) with_archive.push_back(name);
+  const std::vector<std::string>& candidates = with_archive.empty() ? exes : with_archive;
+  if (candidates.size() != 1) {
+    *error = candidates.empty() ? "no executable in " + game
+                                : "more than one game executable in " + game + "; name the one to run";
+    return false;
+  }
+  *exe_path = dir + candidates.front();
   return true;
 }
 

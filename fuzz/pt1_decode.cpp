@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "image/load_dispatch.h"
 #include "image/pt1.h"
 #include "image/pt1_encode.h"
 
@@ -25,6 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     draw.key = header.key;
     draw.channel_mask = header.packed_size & 7;
     DrawPt1(file, target, draw);
+    // The load command's path: key argument and placement mode from the size fields.
+    LoadRect rect{header.x % 8, header.y % 8, 0, 0};
+    LoadPictureInto(file, target, int32_t(header.unpacked_size % 5) - 2, int32_t(header.packed_size % 3) - 1,
+                    7, rect);
   }
 
   if (decoded.ok() && size_t(image.width) * image.height <= 4096) {

@@ -46,6 +46,8 @@ struct WindowRecord {
   // Where the client area of a shown sub-window lies, relative to the main window's client
   // origin; its pixels are composited into the presented picture there.
   int32_t client_x = 0, client_y = 0;
+  // A shown window hidden by the script: not composited, not under the pointer.
+  bool hidden = false;
 
   // The pixel memory. Present exactly when `bitmap` is not 0. Drawing goes by the surface's own
   // geometry, so fields a script rewrites can never send a write outside it.

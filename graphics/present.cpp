@@ -88,6 +88,7 @@ void DrawOntoWindow(Engine& e, int target, const Surface& source, int sx, int sy
   Rect client{0, 0, g.picture.width, g.picture.height};
   const bool own = target != 0 && IsShown(e, target);
   if (own) {
+    if (g.windows[target].hidden) return;
     ClientOrigin(e, target, &ox, &oy);
     const Surface& ts = *g.windows[target].surface;
     client = Rect{ox, oy, ox + ts.width, oy + ts.height};

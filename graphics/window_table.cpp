@@ -214,6 +214,7 @@ int PlaceWindow(Engine& e, int index, int zorder, int x, int y) {
     w.client_x = ClampPosition(x);
     w.client_y = ClampPosition(y);
     w.hwnd = kSubWindowHandleBase + index;
+    w.hidden = false;
   }
   w.zorder = zorder;
   OrderSubWindows(e);
@@ -237,7 +238,7 @@ void OrderSubWindows(Engine& e) {
   ++g.restack_depth;
   g.stacking.clear();
   for (int i = 1; i < kWindowCount; ++i) {
-    if (IsShown(e, i)) g.stacking.push_back(i);
+    if (IsShown(e, i) && !g.windows[i].hidden) g.stacking.push_back(i);
   }
   std::stable_sort(g.stacking.begin(), g.stacking.end(),
                    [&](int a, int b) { return g.windows[a].zorder < g.windows[b].zorder; });

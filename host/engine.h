@@ -2,11 +2,14 @@
 // is no mutable global state, so a test can make a fresh Engine.
 #pragma once
 
+#include "archive/archive_state.h"
 #include "graphics/graphics_state.h"
 #include "host/host_state.h"
+#include "image/image_state.h"
 #include "input/input_state.h"
 #include "platform/platform.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace qelta {
 
@@ -20,6 +23,9 @@ struct Engine {
   ScriptState script;
   InputState input;
   GraphicsState graphics;
+  ArchiveState archive;
+  ImageState image;
+  TextState text;
 };
 
 // Configuration line n (1-19), Shift-JIS.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/launch_options.h"
+#include "host/main_window_state.h"
 
 namespace qelta {
 
@@ -53,6 +54,7 @@ struct HostState {
   std::string exit_command_dir;
 
   SchedulerState scheduler;
+  MainWindowState window;
   LaunchOptions options;
 
   bool main_window_open = false;

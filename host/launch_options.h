@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qelta {
@@ -21,10 +22,15 @@ struct LaunchOptions {
   std::string dump_registers_path;
   std::string data_dir;
   std::string save_dir;
+  std::string config_dir;  // the registry store's folder; empty: $XDG_CONFIG_HOME/qelta
   int scale = 100;
   bool fullscreen = false;
   uint64_t seed = 0;
   bool seed_given = false;
+  // FACE=FILE pairs of --font (UTF-8): that face is read from that file.
+  std::vector<std::pair<std::string, std::string>> fonts;
+  // Called once when start-up is complete, before the first event (tests set state there).
+  std::function<void(Engine&)> at_start;
   // Called once at the start of the shutdown, while every subsystem still holds its state
   // (tests look at the registers and the screen there).
   std::function<void(Engine&)> at_end;

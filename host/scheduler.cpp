@@ -40,7 +40,9 @@ std::string InstructionName(const Engine& e) {
 int ReportScriptFault(Engine& e, const ScriptFault& fault) {
   std::string text = "script error: ";
   text += fault.what();
-  text += " (instruction " + InstructionName(e) + " at offset " + std::to_string(e.script.instruction_start);
+  // A length of 0 means the fault came before an instruction could be read.
+  text += e.host.scheduler.current_length == 0 ? std::string(" (at offset ") : " (instruction " + InstructionName(e) + " at offset ";
+  text += std::to_string(e.script.instruction_start);
   if (e.script.image) text += " of " + e.script.image->name;
   text += ")";
   ReportError(e, text, BoxIcon::Warning, BoxButtons::Ok);

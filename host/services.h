@@ -2,6 +2,9 @@
 // the background services of the event check.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "host/engine.h"
 
 namespace qelta {
@@ -25,6 +28,11 @@ int CopyStep(Engine& e);
 int ArchiveCopyStep(Engine& e);
 void FinishCopy(Engine& e, int result);
 
+// Animations, which the click-wait mark starts and stops.
+void StartAnimation(Engine& e, int32_t index);  // from its first frame
+void StopAnimation(Engine& e, int32_t index);
+void StopAllAnimations(Engine& e);
+
 // The event check: the timer event, then the background services in this order.
 // Returns false when entering the timer event failed and the engine was stopped.
 bool EnterTimerEvent(Engine& e);
@@ -32,5 +40,19 @@ void VolumeFadeService(Engine& e);
 void GaugeService(Engine& e);
 void AnimationService(Engine& e);
 void PaletteFadeService(Engine& e);
+
+// What the main window asks of subsystems that arrive later.
+// Menu command 65535: the version-information dialog, modal.
+void ShowVersionDialog(Engine& e);
+// Activation: the game's volumes while active, the system's while another program is.
+void ApplyGameVolumes(Engine& e);
+void RestoreSystemVolumes(Engine& e);
+// Deactivation leaves a changed display mode; false when that failed.
+bool RestoreDisplayMode(Engine& e);
+
+// The folder-entry dialog: caption, prompt and the folder to edit (at most max_bytes bytes,
+// Shift-JIS). True after OK with the edited folder in *folder.
+bool FolderEntryDialog(Engine& e, const std::string& caption, const std::string& prompt, std::string* folder,
+                       size_t max_bytes);
 
 }  // namespace qelta

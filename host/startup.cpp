@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "archive/archive_slots.h"
+#include "archive/file_access.h"
 #include "graphics/graphics_startup.h"
 #include "host/command_line_scan.h"
 #include "host/config.h"
@@ -15,6 +17,7 @@
 #include "host/pe_resources.h"
 #include "host/scheduler.h"
 #include "host/window_messages.h"
+#include "input/input_reset.h"
 #include "platform/encoding.h"
 #include "script/call_stacks.h"
 #include "script/event_hooks.h"
@@ -22,6 +25,7 @@
 #include "script/random.h"
 #include "script/registers.h"
 #include "script/script_loader.h"
+#include "text/text_startup.h"
 
 namespace qelta {
 namespace {
@@ -107,6 +111,7 @@ int InitPre(Engine& e) {
     if (h.instance_lock_fd < 0) return -1;
   }
 
+  TextInitPre(e);
   GraphicsInitPre(e);
   ResetWaitModes(e);
   ResetStringRegisterIndex(e);
@@ -118,8 +123,10 @@ void RuntimeReset(Engine& e) {
   ClearLabelModeHooks(e);
   e.script.calls.soc_depth = 0;
   ResetWaitModes(e);
-  e.input = InputState{};
+  InputRuntimeReset(e);
+  e.host.window.activation_handling = 1;
   GraphicsRuntimeReset(e);
+  TextRuntimeReset(e);
   e.host.scheduler.continuous_run = 0;
   e.host.scheduler.immediate_run = 0;
 }
@@ -138,6 +145,10 @@ int InitNext(Engine& e) {
 
   // No file names, no called files yet.
   e.script.calls = CallState{};
+
+  // The search-path prefixes, then the primary archive.
+  if (!InitSearchPaths(e)) return 0;
+  if (!OpenPrimaryArchive(e)) return 0;
 
   // The first script.
   e.script.main_script_name = ConfigLine(e, 6);
@@ -159,6 +170,7 @@ int InitNext(Engine& e) {
   ResetWaitModes(e);
 
   GraphicsBuildPalette(e);
+  if (!TextCreateKanjiWindow(e)) return 0;
   if (!GraphicsCreateScreen(e)) return 0;
   FillOpcodeTable(e);
   return 1;
@@ -169,12 +181,14 @@ void Shutdown(Engine& e) {
   if (h.shut_down) return;
   h.shut_down = true;
   if (h.options.at_end) h.options.at_end(e);
+  ShutdownFileAccess(e);
   ReleaseInstanceLock(h.instance_lock_fd);
   h.instance_lock_fd = -1;
   e.script.image.reset();
   ReleaseGosubTextStack(e);
   for (auto& lib : e.script.calls.libs) lib.reset();
   GraphicsShutdown(e);
+  TextShutdown(e);
   if (!h.options.dump_registers_path.empty() && !e.script.registers.empty()) {
     std::ofstream out(h.options.dump_registers_path, std::ios::binary | std::ios::trunc);
     for (int32_t v : e.script.registers) {
@@ -223,6 +237,7 @@ RunResult RunEngine(Engine& e, const LaunchOptions& options) {
   }
   h.main_window_open = true;
   GraphicsMainWindowCreated(e);
+  MainWindowOpened(e);
 
   if (InitNext(e) != 1) {
     ShowBox(e, ConfigLine(e, 1), Sjis("初期化に失敗しました(InitNext)"), BoxIcon::Warning, BoxButtons::Ok);
@@ -230,6 +245,7 @@ RunResult RunEngine(Engine& e, const LaunchOptions& options) {
     return {EndReason::StartupFailed, 1};
   }
 
+  if (options.at_start) options.at_start(e);
   RunResult result;
   while (!h.quit_posted) {
     const PlatformEvent event = e.platform.events->WaitEvent();

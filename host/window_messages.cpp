@@ -1,33 +1,201 @@
 #include "host/window_messages.h"
 
+#include <algorithm>
+#include <string>
+
+#include "graphics/window_table.h"
 #include "host/error.h"
+#include "host/mouse_routing.h"
+#include "host/scheduler.h"
+#include "host/services.h"
+#include "input/buttons.h"
 #include "input/keyboard.h"
+#include "input/wheel.h"
+#include "platform/encoding.h"
+#include "platform/screen_fit.h"
 #include "script/event_hooks.h"
+#include "script/script_fault.h"
 
 namespace qelta {
-
 namespace {
 
-constexpr int32_t kCloseCommand = 65534;
+// Window messages the main window understands when they are posted to it.
+constexpr uint32_t kWmKeyDown = 0x0100, kWmKeyUp = 0x0101, kWmCommand = 0x0111, kWmSysCommand = 0x0112;
+constexpr uint32_t kWmMouseMove = 0x0200, kWmLButtonDown = 0x0201, kWmRButtonDown = 0x0204;
+constexpr uint32_t kScClose = 0xF060, kScMaximize = 0xF030;
+// Far more than one input posts; the rest is dropped.
+constexpr size_t kMaxPostedMessages = 256;
 
-void MenuCommand(Engine& e, int32_t command) {
-  bool failed = false;
-  EnterMenuEvent(e, command, &failed);
+void EndVideoWaitOnClick(Engine& e) {
+  const int32_t mode = CurrentWaitMode(e);
+  if (mode == kModeMesLibVideo || mode == kModeSecondVideoClick) EndWaitMode(e);
+}
+
+// The keyboard hook's replacement of a key, 0 for keys it leaves alone.
+int HookedKey(int key) {
+  switch (key) {
+    case kVkSpace: return kVkReturn;
+    case kVkNumpad0: return kVkEscape;
+    case kVkNumpad2: return kVkDown;
+    case kVkNumpad4: return kVkLeft;
+    case kVkNumpad6: return kVkRight;
+    case kVkNumpad8: return kVkUp;
+    default: return 0;
+  }
+}
+
+// A key message as it leaves the queue: the keyboard hook may post its replacement instead.
+void KeyMessage(Engine& e, bool down, int key) {
+  if (e.input.keyboard_hook == 1) {
+    if (const int replacement = HookedKey(key)) {
+      PostMainWindowMessage(e, down ? kWmKeyDown : kWmKeyUp, static_cast<uint32_t>(replacement), 0);
+      return;
+    }
+  }
+  if (down) OnKeyDown(e, key);
+  else OnKeyUp(e, key);
+}
+
+void DeliverPosted(Engine& e, const PostedMessage& m) {
+  switch (m.message) {
+    case kWmKeyDown: KeyMessage(e, true, static_cast<int>(m.first)); break;
+    case kWmKeyUp: KeyMessage(e, false, static_cast<int>(m.first)); break;
+    case kWmCommand: MainWindowCommand(e, static_cast<int32_t>(m.first & 0xFFFF)); break;
+    case kWmSysCommand:
+      if ((m.first & 0xFFF0) == kScClose) MainWindowCommand(e, kCloseCommand);
+      if ((m.first & 0xFFF0) == kScMaximize) MainWindowCommand(e, kMaximizeCommand);
+      break;
+    case kWmMouseMove: {
+      // The position is in the second parameter: x in the low word, y in the high word.
+      const int cx = static_cast<int16_t>(m.second & 0xFFFF), cy = static_cast<int16_t>((m.second >> 16) & 0xFFFF);
+      MainWindowPointerMoved(e, cx, cy);
+      break;
+    }
+    case kWmLButtonDown:
+    case kWmRButtonDown: EndVideoWaitOnClick(e); break;
+    default: break;  // nothing the main window acts on
+  }
+}
+
+// Messages posted while these are handled (the keyboard hook's replacements) come after them.
+void DeliverPostedMessages(Engine& e) {
+  auto& posted = e.host.window.posted;
+  while (!posted.empty() && !e.host.stopping) {
+    const PostedMessage m = posted.front();
+    posted.pop_front();
+    DeliverPosted(e, m);
+  }
+  posted.clear();
+}
+
+void Dispatch(Engine& e, const InputEvent& event) {
+  switch (event.kind) {
+    case InputKind::MouseMove:
+    case InputKind::ButtonDown:
+    case InputKind::ButtonUp:
+      RoutePointer(e, event);
+      // The mouse hook lets the button go on and adds an Escape key for the secondary one.
+      if (event.kind != InputKind::MouseMove && e.input.mouse_hook == 1 &&
+          ButtonOf(e, event.button) == kSecondaryButton) {
+        PostMainWindowMessage(e, event.kind == InputKind::ButtonDown ? kWmKeyDown : kWmKeyUp, kVkEscape, 0);
+      }
+      break;
+    case InputKind::KeyDown: KeyMessage(e, true, event.key); break;
+    case InputKind::KeyUp: KeyMessage(e, false, event.key); break;
+    case InputKind::Wheel: OnWheel(e, event.wheel); break;
+    case InputKind::MenuCommand: MainWindowCommand(e, event.command); break;
+    case InputKind::Close: MainWindowCommand(e, kCloseCommand); break;
+    case InputKind::Maximize: MainWindowCommand(e, kMaximizeCommand); break;
+    case InputKind::Activate: ActivationChanged(e, true); break;
+    case InputKind::Deactivate: ActivationChanged(e, false); break;
+    case InputKind::Resize: ClientResized(e, event.width, event.height); break;
+  }
 }
 
 }  // namespace
 
-// The close box reaches scripts as menu command 65534, through the menu hook; without a hook
-// it does nothing. Keys, buttons and the wheel arrive with the input subsystem.
 void HandleInput(Engine& e, const InputEvent& event) {
-  if (e.host.stopping) return;
-  switch (event.kind) {
-    case InputKind::Close: MenuCommand(e, kCloseCommand); break;
-    case InputKind::MenuCommand: MenuCommand(e, event.command); break;
-    case InputKind::KeyDown: OnKeyDown(e, event.key); break;
-    case InputKind::KeyUp: OnKeyUp(e, event.key); break;
-    default: break;
+  if (e.host.stopping || !e.script.image) return;
+  try {
+    Dispatch(e, event);
+    DeliverPostedMessages(e);
+  } catch (const ScriptFault& fault) {
+    e.host.window.posted.clear();
+    ReportError(e, std::string("script error: ") + fault.what() + " (while handling input)", BoxIcon::Warning,
+                BoxButtons::Ok);
+    StopEngine(e);
   }
+}
+
+void MainWindowCommand(Engine& e, int32_t command) {
+  if (e.host.stopping) return;
+  if (command == kVersionCommand) {
+    ShowVersionDialog(e);
+    e.platform.events->DrainInput();
+    e.host.scheduler.release_history = 0;
+    EnterWaitMode(e, kModeReleaseAfterDialog);
+    return;
+  }
+  bool failed;
+  EnterMenuEvent(e, command, &failed);
+}
+
+void PostMainWindowMessage(Engine& e, uint32_t message, uint32_t first, int32_t second) {
+  auto& posted = e.host.window.posted;
+  if (posted.size() < kMaxPostedMessages) posted.push_back({message, first, second});
+}
+
+void ActivationChanged(Engine& e, bool active) {
+  MainWindowState& w = e.host.window;
+  if (active == w.active) return;
+  w.active = active;
+  if (active && w.activation_special == 2) {
+    w.activation_special = 0;
+    e.input.input_enabled = 1;
+    return;
+  }
+  if (w.activation_handling != 1) return;
+  if (active) {
+    // Buttons still held from the other program give no press until they are released.
+    BlockHeldButtons(e);
+    e.input.input_enabled = 1;
+    ++e.graphics.restack_depth;
+    ApplyGameVolumes(e);
+    OrderSubWindows(e);
+    return;
+  }
+  e.input.input_enabled = 0;
+  --e.graphics.restack_depth;
+  if (!e.host.stopping && !RestoreDisplayMode(e)) {
+    ReportError(e, Sjis("window の作り替えに失敗しました(restore_display_setting)"), BoxIcon::Warning,
+                BoxButtons::Ok);
+    StopEngine(e);
+    return;
+  }
+  RestoreSystemVolumes(e);
+}
+
+void ClientResized(Engine& e, int width, int height) {
+  MainWindowState& w = e.host.window;
+  if (width == w.last_client_width && height == w.last_client_height) return;
+  w.last_client_width = width;
+  w.last_client_height = height;
+  const WindowRecord& w0 = e.graphics.windows[0];
+  if (w0.width <= 0 || w0.height <= 0) return;
+  // Never below the game size; whole percentages of it.
+  const int px = std::max<int64_t>(100, int64_t(width) * 100 / w0.width);
+  const int py = std::max<int64_t>(100, int64_t(height) * 100 / w0.height);
+  if (px == e.graphics.scale_x.percent && py == e.graphics.scale_y.percent) return;
+  // The presented picture does not depend on an OS palette, so there is no palette to rebuild
+  // after the change.
+  SetWindowScale(e, px, py);
+}
+
+void MainWindowOpened(Engine& e) {
+  MainWindowState& w = e.host.window;
+  w.active = true;
+  e.input.input_enabled = 1;
+  ++e.graphics.restack_depth;
 }
 
 }  // namespace qelta

@@ -50,10 +50,8 @@ struct Pt1Draw {
 };
 
 // Decodes the picture into the target at (x, y), writing only the pixels that lie inside it;
-// a keyed pixel keeps what the target had. Version 2 without a key, placed wholly inside,
-// decodes straight into the target. Nothing is written when the header is refused or the
-// target is not a valid 24-bit target; a stream that ends early is found only as it is
-// decoded, so the rows above the fault may already be drawn.
+// a keyed pixel keeps what the target had. All rows down to the last visible one are decoded
+// before the first is drawn, so a refused or damaged file leaves the target untouched.
 ImageStatus DrawPt1(std::span<const uint8_t> file, const ImageTarget& target, const Pt1Draw& draw);
 
 }  // namespace qelta

@@ -1,11 +1,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "image/bit_reader.h"
-#include "image/lzss_stream.h"
+#include "archive/lzss.h"
 #include "image/pt1.h"
 #include "image/pt1_codes.h"
 
@@ -109,45 +110,23 @@ ImageStatus EndsEarly(int row) {
   }
 }
 
-// Decodes rows [0, stop) of the picture. Rows::Row(y) gives the memory of row y (row y - 1 must
-// still hold its pixels); Rows::Done(y) is told when row y is complete.
-template <class Rows>
-ImageStatus DecodePredictive(std::span<const uint8_t> data, int width, int stop, Rows& rows) {
+// Decodes rows [0, stop) of the picture into memory whose rows are `stride` bytes apart; the
+// predictions read the rows already decoded there.
+ImageStatus DecodePredictive(std::span<const uint8_t> data, int width, int stop, uint8_t* first, size_t stride) {
   LsbBitReader bits(data.subspan(3));
-  uint8_t* row = rows.Row(0);
+  uint8_t* row = first;
   std::memcpy(row, data.data(), 3);
   for (int x = 1; x < width; ++x) EdgePixel(row + 3 * x, row + 3 * (x - 1), bits);
   if (bits.Overrun()) return EndsEarly(0);
-  rows.Done(0);
   for (int y = 1; y < stop; ++y) {
-    const uint8_t* up = rows.Row(y - 1);
-    row = rows.Row(y);
+    const uint8_t* up = row;
+    row += stride;
     EdgePixel(row, up, bits);
     for (int x = 1; x < width; ++x) InnerPixel(row + 3 * x, row + 3 * (x - 1), up + 3 * x, bits);
     if (bits.Overrun()) return EndsEarly(y);
-    rows.Done(y);
   }
   return ImageStatus::Ok();
 }
-
-// Rows in memory that holds the whole picture (an image buffer or a target it fits into).
-struct PlainRows {
-  uint8_t* first;
-  ptrdiff_t stride;
-  uint8_t* Row(int y) const { return first + y * stride; }
-  void Done(int) const {}
-};
-
-// Two alternating row buffers; each finished row is handed to `emit`.
-template <class Emit>
-struct BufferedRows {
-  std::vector<uint8_t> buffer;
-  size_t row_bytes;
-  Emit emit;
-  BufferedRows(int width, Emit e) : buffer(size_t(width) * 6), row_bytes(size_t(width) * 3), emit(e) {}
-  uint8_t* Row(int y) { return buffer.data() + (y & 1) * row_bytes; }
-  void Done(int y) { emit(y, Row(y)); }
-};
 
 // ---- drawing rows into a target ---------------------------------------------------------------
 
@@ -234,7 +213,7 @@ ImageStatus ReadPt1Header(std::span<const uint8_t> file, Pt1Header& h) {
     case Pt1Coding::LzssGrey:
     case Pt1Coding::Lzss24: {
       const uint64_t bytes = pixels * (CodingOfVersion(h.version) == Pt1Coding::LzssGrey ? 1 : 3);
-      if (LzssMaxExpansion(data) < bytes)
+      if (LzssMaxUnpackedLength(data) < bytes)
         return Malformed(std::to_string(data) + " bytes of pixel data cannot hold " +
                          std::to_string(h.width) + "x" + std::to_string(h.height) + " pixels");
       break;
@@ -261,15 +240,14 @@ ImageStatus DecodePt1(std::span<const uint8_t> file, DecodedImage& image) {
     out.pixels.resize(PixelCount(h));
     for (int i = 0; i < 256; ++i) out.palette[i] = uint32_t(i) * 0x010101u;
     out.palette_size = 256;
-    if (!LzssExpand(data, out.pixels)) status = Malformed("pixel data ends early");
+    if (!LzssDecodeStream(data, out.pixels)) status = Malformed("pixel data ends early");
   } else {
     out.stride = size_t(h.width) * 3;
     out.pixels.resize(PixelCount(h) * 3);
     if (coding == Pt1Coding::Lzss24) {
-      if (!LzssExpand(data, out.pixels)) status = Malformed("pixel data ends early");
+      if (!LzssDecodeStream(data, out.pixels)) status = Malformed("pixel data ends early");
     } else {
-      PlainRows rows{out.pixels.data(), static_cast<ptrdiff_t>(out.stride)};
-      status = DecodePredictive(data, h.width, h.height, rows);
+      status = DecodePredictive(data, h.width, h.height, out.pixels.data(), out.stride);
     }
   }
   if (status) image = std::move(out);
@@ -287,22 +265,18 @@ ImageStatus DrawPt1(std::span<const uint8_t> file, const ImageTarget& target, co
   const Pt1Coding coding = CodingOfVersion(h.version);
   const int64_t key = EffectiveKey(coding, draw.key);
 
-  if (coding == Pt1Coding::Predictive) {
-    if (key < 0 && at.clip.whole(h.width, h.height)) {
-      PlainRows rows{at.TargetRow(0), target.stride};
-      return DecodePredictive(data, h.width, h.height, rows);
-    }
-    auto emit = [&at, key](int row, const uint8_t* source) { EmitRow24(at, row, source, key); };
-    BufferedRows<decltype(emit)> rows(h.width, emit);
-    return DecodePredictive(data, h.width, at.clip.bottom, rows);
-  }
-
-  // LZSS: the whole picture is expanded first, so a stream that ends early draws nothing.
+  // The rows down to the last visible one are decoded first and drawn only when all of them
+  // decoded, so that a damaged file leaves the target as it was.
   const size_t row_bytes = size_t(h.width) * (coding == Pt1Coding::LzssGrey ? 1 : 3);
-  std::vector<uint8_t> pixels(row_bytes * size_t(at.clip.bottom));
-  if (!LzssExpand(data, pixels)) return Malformed("pixel data ends early");
+  const size_t rows = size_t(at.clip.bottom);
+  std::unique_ptr<uint8_t[]> pixels(new uint8_t[row_bytes * rows]);
+  if (coding == Pt1Coding::Predictive) {
+    if (ImageStatus s = DecodePredictive(data, h.width, at.clip.bottom, pixels.get(), row_bytes); !s) return s;
+  } else if (!LzssDecodeStream(data, {pixels.get(), row_bytes * rows})) {
+    return Malformed("pixel data ends early");
+  }
   for (int row = at.clip.top; row < at.clip.bottom; ++row) {
-    const uint8_t* source = pixels.data() + size_t(row) * row_bytes;
+    const uint8_t* source = pixels.get() + size_t(row) * row_bytes;
     if (coding == Pt1Coding::LzssGrey)
       EmitGreyRow(at, row, source, draw.channel_mask);
     else

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "image/bit_reader.h"
-#include "image/lzss_stream.h"
+#include "archive/lzss.h"
 #include "image/pt1.h"
 #include "image/pt1_codes.h"
 
@@ -168,7 +168,7 @@ ImageStatus EncodePt1(const DecodedImage& image, const Pt1EncodeOptions& options
       data = EncodePredictive(bgr, image.width, image.height);
       break;
     case Pt1Coding::Lzss24:
-      data = LzssCompress(bgr);
+      data = LzssEncodeStream(bgr);
       break;
     case Pt1Coding::LzssGrey: {
       std::vector<uint8_t> grey(pixels);
@@ -181,7 +181,7 @@ ImageStatus EncodePt1(const DecodedImage& image, const Pt1EncodeOptions& options
                                        std::to_string(i / size_t(image.width)) + ") has colour");
         grey[i] = p[0];
       }
-      data = LzssCompress(grey);
+      data = LzssEncodeStream(grey);
       unpacked = static_cast<uint32_t>(pixels);
       break;
     }

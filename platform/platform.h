@@ -61,7 +61,11 @@ enum class InputKind {
   KeyUp,
   Wheel,
   MenuCommand,
-  Close,
+  Close,       // the close box
+  Maximize,    // the maximise box, or a double click on the caption
+  Activate,    // the application became the active one
+  Deactivate,  // another application became the active one
+  Resize,      // the main window's client area has a new size (width, height)
 };
 
 enum class MouseButton { Left = 1, Right = 2, Middle = 4 };
@@ -73,6 +77,7 @@ struct InputEvent {
   int key = 0;                               // Windows virtual-key code
   int wheel = 0;                             // > 0: turned away from the player
   int command = 0;                           // menu command identifier
+  int width = 0, height = 0;                 // Resize: the client size in window coordinates
 };
 
 struct PlatformEvent {
@@ -98,6 +103,8 @@ class EventSource {
   virtual bool InputQueued() = 0;
   // Remove pending button and key events (the engine's "drain input").
   virtual void DrainInput() = 0;
+  // Moves the mouse pointer to client coordinates of the scaled game screen.
+  virtual void WarpMouse(int client_x, int client_y) {}
 };
 
 // ---- presentation -------------------------------------------------------------------------
@@ -128,6 +135,13 @@ class Display {
   // The engine's display scale in percent (each at least 100) changed: the picture is shown
   // at that scale from now on, and client coordinates of input follow it.
   virtual void SetScale(int scale_x, int scale_y) {}
+  // The desktop's size in pixels.
+  virtual void DesktopSize(int* width, int* height) {
+    *width = 1920;
+    *height = 1080;
+  }
+  // True while the game is shown full screen.
+  virtual bool Fullscreen() const { return false; }
 };
 
 // ---- log ----------------------------------------------------------------------------------

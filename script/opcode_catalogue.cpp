@@ -20,6 +20,8 @@ std::vector<OpcodeInfo> JoinFamilies() {
       ScriptFileOps(),
       EventOps(),
       InputOps(),
+      MainWindowOps(),
+      ImageLoadOps(),
       WindowOps(),
       ScaleOps(),
       PaletteOps(),
@@ -29,6 +31,8 @@ std::vector<OpcodeInfo> JoinFamilies() {
       StringOps(),
       CharacterClassOps(),
       RegisterUtilityOps(),
+      FontOps(),
+      MessageOps(),
   };
   for (auto family : families) {
     all.insert(all.end(), family.begin(), family.end());

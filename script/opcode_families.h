@@ -16,6 +16,7 @@ std::span<const OpcodeInfo> SubroutineOps();    // script/subroutine_ops.cpp
 std::span<const OpcodeInfo> ScriptFileOps();    // script/script_file_ops.cpp
 std::span<const OpcodeInfo> EventOps();         // script/event_ops.cpp
 std::span<const OpcodeInfo> InputOps();         // input/input_ops.cpp
+std::span<const OpcodeInfo> MainWindowOps();    // host/main_window_ops.cpp
 std::span<const OpcodeInfo> WindowOps();        // graphics/window_ops.cpp
 std::span<const OpcodeInfo> ScaleOps();         // graphics/scale_ops.cpp
 std::span<const OpcodeInfo> PaletteOps();       // graphics/palette_ops.cpp
@@ -25,5 +26,8 @@ std::span<const OpcodeInfo> ControlStructureOps();  // script/control_structures
 std::span<const OpcodeInfo> StringOps();            // script/string_ops.cpp
 std::span<const OpcodeInfo> CharacterClassOps();    // script/character_class_ops.cpp
 std::span<const OpcodeInfo> RegisterUtilityOps();   // script/register_utility_ops.cpp
+std::span<const OpcodeInfo> ImageLoadOps();     // image/loadgrph.cpp
+std::span<const OpcodeInfo> FontOps();              // text/font_ops.cpp
+std::span<const OpcodeInfo> MessageOps();           // text/message_ops.cpp
 
 }  // namespace qelta

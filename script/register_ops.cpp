@@ -1,10 +1,9 @@
 // Register arithmetic, expression statements and script data tables (ops 512-533, 589, 592,
 // 593, 625 and 175).
-#include <bit>
-
 #include "script/expression_codes.h"
 #include "script/opcode_families.h"
 #include "script/operands.h"
+#include "script/register_arithmetic.h"
 #include "script/registers.h"
 
 namespace qelta {
@@ -34,26 +33,7 @@ int LetBinary(Engine& e) {
   return 0;
 }
 
-uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
-int32_t S(uint32_t v) { return static_cast<int32_t>(v); }
-uint32_t Count(int32_t b) { return U(b) & 31; }
-
-int32_t Identity(int32_t a) { return a; }
-int32_t Not(int32_t a) { return ~a; }
-int32_t Shl(int32_t a, int32_t b) { return expr::ShiftLeft(a, b); }
-int32_t Shr(int32_t a, int32_t b) { return S(U(a) >> Count(b)); }
-int32_t Rol(int32_t a, int32_t b) { return S(std::rotl(U(a), static_cast<int>(Count(b)))); }
-int32_t Ror(int32_t a, int32_t b) { return S(std::rotr(U(a), static_cast<int>(Count(b)))); }
-int32_t And(int32_t a, int32_t b) { return a & b; }
-int32_t Or(int32_t a, int32_t b) { return a | b; }
-int32_t Xor(int32_t a, int32_t b) { return a ^ b; }
-int32_t BitSet(int32_t a, int32_t b) { return S(U(a) | (1u << Count(b))); }
-int32_t BitClr(int32_t a, int32_t b) { return S(U(a) & ~(1u << Count(b))); }
-// The register divisions give 0 when either side is 0.
-int32_t DivU(int32_t a, int32_t b) { return a == 0 || b == 0 ? 0 : S(U(a) / U(b)); }
-int32_t Div(int32_t a, int32_t b) { return a == 0 || b == 0 ? 0 : expr::Divide(a, b); }
-int32_t ModU(int32_t a, int32_t b) { return a == 0 || b == 0 ? 0 : S(U(a) % U(b)); }
-int32_t Mod(int32_t a, int32_t b) { return a == 0 || b == 0 ? 0 : expr::Remainder(a, b); }
+using namespace arith;
 
 // R := Registers[sum of the values to the end of the instruction]
 int LetIndex(Engine& e) {

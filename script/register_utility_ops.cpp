@@ -6,6 +6,7 @@
 #include "script/expression_codes.h"
 #include "script/opcode_families.h"
 #include "script/operands.h"
+#include "script/register_arithmetic.h"
 #include "script/random.h"
 #include "script/registers.h"
 
@@ -24,9 +25,7 @@ int32_t NextRandom(Engine& e) {
 
 namespace {
 
-uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
-int32_t S(uint32_t v) { return static_cast<int32_t>(v); }
-uint32_t Count(int32_t b) { return U(b) & 31; }
+using namespace arith;
 
 // Seconds since 1970 of a calendar time (the fields of LocalNow).
 int64_t CalendarSeconds(const LocalTime& t) {
@@ -216,21 +215,7 @@ int InPlaceBinary(Engine& e) {
 
 int32_t Inc(int32_t a) { return expr::Add(a, 1); }
 int32_t Dec(int32_t a) { return expr::Sub(a, 1); }
-int32_t Not(int32_t a) { return ~a; }
-int32_t Shl(int32_t a, int32_t b) { return expr::ShiftLeft(a, b); }
-int32_t Shr(int32_t a, int32_t b) { return S(U(a) >> Count(b)); }
-int32_t Sar(int32_t a, int32_t b) { return expr::ShiftRightArithmetic(a, b); }
-int32_t Rol(int32_t a, int32_t b) { return S(std::rotl(U(a), static_cast<int>(Count(b)))); }
-int32_t Ror(int32_t a, int32_t b) { return S(std::rotr(U(a), static_cast<int>(Count(b)))); }
-int32_t And(int32_t a, int32_t b) { return a & b; }
-int32_t Or(int32_t a, int32_t b) { return a | b; }
-int32_t Xor(int32_t a, int32_t b) { return a ^ b; }
-int32_t BitSet(int32_t a, int32_t b) { return S(U(a) | (1u << Count(b))); }
-int32_t BitClr(int32_t a, int32_t b) { return S(U(a) & ~(1u << Count(b))); }
-int32_t DivU(int32_t a, int32_t b) { return a == 0 || b == 0 ? 0 : S(U(a) / U(b)); }
-int32_t Div(int32_t a, int32_t b) { return a == 0 || b == 0 ? 0 : expr::Divide(a, b); }
-int32_t ModU(int32_t a, int32_t b) { return a == 0 || b == 0 ? 0 : S(U(a) % U(b)); }
-int32_t Mod(int32_t a, int32_t b) { return a == 0 || b == 0 ? 0 : expr::Remainder(a, b); }
+
 
 // R := a shifted right arithmetically by n.
 int LetSar(Engine& e) {

@@ -9,7 +9,9 @@
 
 namespace qelta {
 
-// Null when the file cannot be found or is not a valid block. `name` is Shift-JIS.
+// Loads the file whole through the file access layer (disk search, then the archives) and
+// unpacks its LZSS block. Null when it cannot be loaded (after the layer's messages).
+// `name` is Shift-JIS.
 std::shared_ptr<ScriptImage> LoadScriptFile(Engine& e, std::string_view name);
 
 // Makes the image the running one (entry 0 of the call stack) with the cursor at its start.

@@ -1,4 +1,4 @@
-; A scene in a script file of its own: eight stripes, each drawn by the lib file.
+; A scene in a script file of its own: eight small stripes, each drawn by the lib file.
 
       _let R10, 0
 next_stripe:

@@ -73,13 +73,15 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptedInput>* out, 
     auto push = [&](InputEvent ev) { out->push_back({static_cast<uint64_t>(tick), ev}); };
     if (kind == "click" || kind == "down" || kind == "up" || kind == "move") {
       const bool right = w.size() == 5 && w[4] == "right";
-      if (n.size() != 2 || (w.size() == 5 && !right) || w.size() > 5 || (kind == "move" && right)) {
-        return fail("expected X Y" + std::string(kind == "move" ? "" : " [right]"));
+      const bool middle = w.size() == 5 && w[4] == "middle";
+      if (n.size() != 2 || (w.size() == 5 && !right && !middle) || w.size() > 5 ||
+          (kind == "move" && w.size() == 5)) {
+        return fail("expected X Y" + std::string(kind == "move" ? "" : " [right|middle]"));
       }
       InputEvent ev;
       ev.x = static_cast<int>(n[0]);
       ev.y = static_cast<int>(n[1]);
-      ev.button = right ? MouseButton::Right : MouseButton::Left;
+      ev.button = right ? MouseButton::Right : middle ? MouseButton::Middle : MouseButton::Left;
       ev.kind = InputKind::MouseMove;
       push(ev);
       if (kind == "click" || kind == "down") {

@@ -8,6 +8,7 @@
 
 #include "image/png_file.h"
 #include "platform/encoding.h"
+#include "platform/screen_fit.h"
 #include "platform/sdl/sdl_keys.h"
 
 namespace qelta {
@@ -109,21 +110,20 @@ BoxAnswer SdlBackend::ShowMessageBox(const BoxRequest& request) {
   return static_cast<BoxAnswer>(pressed);
 }
 
+ScreenFit SdlBackend::Fit() const {
+  ScreenFit f;
+  if (!renderer_) return f;
+  SDL_GetWindowSize(window_, &f.window_width, &f.window_height);
+  SDL_GetRendererOutputSize(renderer_, &f.output_width, &f.output_height);
+  f.game_width = width_;
+  f.game_height = height_;
+  f.scale_x = scale_x_;
+  f.scale_y = scale_y_;
+  return f;
+}
+
 bool SdlBackend::TranslateMouse(int wx, int wy, int* cx, int* cy) const {
-  if (!renderer_) return false;
-  int out_w, out_h;
-  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  int win_w, win_h;
-  SDL_GetWindowSize(window_, &win_w, &win_h);
-  // Window coordinates to renderer pixels (high-density displays), then into the fitted picture.
-  const double px = win_w ? double(wx) * out_w / win_w : wx, py = win_h ? double(wy) * out_h / win_h : wy;
-  const double fit = std::min(double(out_w) / width_, double(out_h) / height_);
-  const double left = (out_w - width_ * fit) / 2, top = (out_h - height_ * fit) / 2;
-  // Client coordinates of the game screen at the engine's scale.
-  const double gx = (px - left) / fit, gy = (py - top) / fit;
-  *cx = static_cast<int>(gx * scale_x_ / 100.0);
-  *cy = static_cast<int>(gy * scale_y_ / 100.0);
-  return true;
+  return WindowToClient(Fit(), wx, wy, cx, cy);
 }
 
 PlatformEvent SdlBackend::WaitEvent() {
@@ -140,14 +140,13 @@ PlatformEvent SdlBackend::WaitEvent() {
     }
     switch (ev.type) {
       case SDL_QUIT:
+        out.kind = PlatformEvent::Input;
+        out.input.kind = InputKind::Close;
+        return out;
       case SDL_WINDOWEVENT:
-        if (ev.type == SDL_QUIT || ev.window.event == SDL_WINDOWEVENT_CLOSE) {
+        if (WindowEvent(ev, &out.input)) {
           out.kind = PlatformEvent::Input;
-          out.input.kind = InputKind::Close;
           return out;
-        }
-        if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          Redraw();
         }
         break;
       case SDL_MOUSEMOTION:
@@ -180,7 +179,7 @@ PlatformEvent SdlBackend::WaitEvent() {
           if (!ev.key.repeat) ToggleFullscreen();
           break;
         }
-        const int vk = VirtualKeyFromSdl(ev.key.keysym.sym);
+        const int vk = VirtualKeyFromSdl(ev.key.keysym.scancode, ev.key.keysym.sym, (ev.key.keysym.mod & KMOD_NUM) != 0);
         if (!vk) break;
         out.kind = PlatformEvent::Input;
         out.input.kind = ev.type == SDL_KEYDOWN ? InputKind::KeyDown : InputKind::KeyUp;
@@ -192,15 +191,62 @@ PlatformEvent SdlBackend::WaitEvent() {
   }
 }
 
+bool SdlBackend::WindowEvent(const SDL_Event& ev, InputEvent* out) {
+  switch (ev.window.event) {
+    case SDL_WINDOWEVENT_CLOSE: out->kind = InputKind::Close; return true;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: out->kind = InputKind::Activate; return true;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      // Our own message boxes take the focus and give it back while the engine waits for
+      // them; a loss that is already undone is no deactivation of the game.
+      if (FocusReturnsAtOnce()) return false;
+      out->kind = InputKind::Deactivate;
+      return true;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      // The frame does not maximise by itself: the script hears of it and decides.
+      SDL_RestoreWindow(window_);
+      out->kind = InputKind::Maximize;
+      return true;
+    case SDL_WINDOWEVENT_EXPOSED: Redraw(); return false;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      Redraw();
+      // In full screen the picture fills the display; the engine's scale stays as it was.
+      if (fullscreen_) return false;
+      out->kind = InputKind::Resize;
+      out->width = ev.window.data1;
+      out->height = ev.window.data2;
+      return true;
+    default: return false;
+  }
+}
+
+bool SdlBackend::FocusReturnsAtOnce() {
+  SDL_PumpEvents();
+  SDL_Event queued[64];
+  const int n = SDL_PeepEvents(queued, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  for (int i = 0; i < n; ++i) {
+    if (queued[i].window.event == SDL_WINDOWEVENT_FOCUS_LOST) return false;
+    if (queued[i].window.event == SDL_WINDOWEVENT_FOCUS_GAINED) return true;
+  }
+  return false;
+}
+
 bool SdlBackend::IsKeyDown(int vk) {
-  if (vk == 1 || vk == 2 || vk == 4) {
+  if (vk == 1 || vk == 2 || vk == 4 || vk == 5 || vk == 6) {
     const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
-    const Uint32 mask = vk == 1 ? SDL_BUTTON_LMASK : vk == 2 ? SDL_BUTTON_RMASK : SDL_BUTTON_MMASK;
+    const Uint32 mask = vk == 1 ? SDL_BUTTON_LMASK
+                        : vk == 2 ? SDL_BUTTON_RMASK
+                        : vk == 4 ? SDL_BUTTON_MMASK
+                        : vk == 5 ? SDL_BUTTON_X1MASK
+                                  : SDL_BUTTON_X2MASK;
     return (buttons & mask) != 0;
   }
+  const bool numlock = (SDL_GetModState() & KMOD_NUM) != 0;
   const Uint8* keys = SDL_GetKeyboardState(nullptr);
   for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
-    if (keys[sc] && VirtualKeyFromSdl(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sc))) == vk) return true;
+    if (!keys[sc]) continue;
+    const auto scancode = static_cast<SDL_Scancode>(sc);
+    if (VirtualKeyFromSdl(scancode, SDL_GetKeyFromScancode(scancode), numlock) == vk) return true;
+    if (SidedVirtualKey(scancode) == vk) return true;
   }
   return false;
 }
@@ -233,6 +279,8 @@ bool SdlBackend::OpenMainWindow(int width, int height, int scale_x, int scale_y,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                                  (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window_) return false;
+  // The client area is never smaller than the game screen.
+  SDL_SetWindowMinimumSize(window_, width, height);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) return false;
@@ -264,11 +312,8 @@ void SdlBackend::CloseMainWindow() {
 
 void SdlBackend::Redraw() {
   if (!renderer_) return;
-  int out_w, out_h;
-  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  const double fit = std::min(double(out_w) / width_, double(out_h) / height_);
-  SDL_Rect dest{static_cast<int>((out_w - width_ * fit) / 2), static_cast<int>((out_h - height_ * fit) / 2),
-                static_cast<int>(width_ * fit), static_cast<int>(height_ * fit)};
+  const Rect pic = FittedPicture(Fit());
+  SDL_Rect dest{pic.left, pic.top, pic.Width(), pic.Height()};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
@@ -296,9 +341,29 @@ void SdlBackend::SetScale(int scale_x, int scale_y) {
   scale_y_ = scale_y;
   if (!window_) return;
   // The whole picture is shown at the scale: the window takes the scaled size and the
-  // texture is fitted into it (in full screen it already fills the display).
-  if (!fullscreen_) SDL_SetWindowSize(window_, width_ * scale_x / 100, height_ * scale_y / 100);
+  // texture is fitted into it (in full screen it already fills the display). A window that
+  // the player sized already has this scale and keeps its size.
+  int w, h;
+  SDL_GetWindowSize(window_, &w, &h);
+  const bool same = width_ > 0 && height_ > 0 && w * 100 / width_ == scale_x && h * 100 / height_ == scale_y;
+  if (!fullscreen_ && !same) SDL_SetWindowSize(window_, width_ * scale_x / 100, height_ * scale_y / 100);
   Redraw();
+}
+
+void SdlBackend::WarpMouse(int client_x, int client_y) {
+  int wx, wy;
+  if (window_ && ClientToWindow(Fit(), client_x, client_y, &wx, &wy)) SDL_WarpMouseInWindow(window_, wx, wy);
+}
+
+void SdlBackend::DesktopSize(int* width, int* height) {
+  SDL_DisplayMode mode;
+  const int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+  if (SDL_GetDesktopDisplayMode(display, &mode) == 0) {
+    *width = mode.w;
+    *height = mode.h;
+  } else {
+    Display::DesktopSize(width, height);
+  }
 }
 
 void SdlBackend::ToggleFullscreen() {

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/screen_fit.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+union SDL_Event;
 
 namespace qelta {
 
@@ -38,15 +40,22 @@ class SdlBackend : public Clock, public Dialogs, public EventSource, public Disp
   bool IsKeyDown(int virtual_key) override;
   bool InputQueued() override;
   void DrainInput() override;
+  void WarpMouse(int client_x, int client_y) override;
 
   // Display
   bool OpenMainWindow(int width, int height, int scale_x, int scale_y, const std::string& caption) override;
   void CloseMainWindow() override;
   void Present(const Picture& picture, const Rect& changed) override;
   void SetScale(int scale_x, int scale_y) override;
+  void DesktopSize(int* width, int* height) override;
+  bool Fullscreen() const override { return fullscreen_; }
 
  private:
+  ScreenFit Fit() const;
   bool TranslateMouse(int wx, int wy, int* cx, int* cy) const;
+  // The input event of a window event, false when the engine need not hear of it.
+  bool WindowEvent(const SDL_Event& ev, InputEvent* out);
+  bool FocusReturnsAtOnce();
   void Redraw();
   void ToggleFullscreen();
 

@@ -6,10 +6,20 @@
 namespace qelta::test {
 namespace {
 
+// The player's clicks through the demo's click waits: one every 20 ticks.
+std::string Clicks(const TempDir& dir) {
+  std::string text;
+  for (int tick = 20; tick <= 400; tick += 20) text += std::to_string(tick) + " click 400 300\n";
+  const std::string path = dir / "clicks.txt";
+  WriteFile(path, text);
+  return path;
+}
+
 TEST(DemoGame, RunsHeadlessToItsEndWithoutAMessage) {
   TempDir dir;
   const std::string log = dir / "log.txt", shot = dir / "end.png";
-  const ProcessResult r = RunQelta({"--headless", "--log", log, "--screenshot", shot}, dir.path());
+  const ProcessResult r =
+      RunQelta({"--headless", "--input", Clicks(dir), "--log", log, "--screenshot", shot}, dir.path());
   ASSERT_EQ(r.exit_status, 0) << r.output;
   const std::string text = ReadFile(log);
   EXPECT_EQ(text.find("box\t"), std::string::npos) << text;
@@ -25,6 +35,28 @@ TEST(DemoGame, AKeyEndsTheTourEarly) {
   const ProcessResult r = RunQelta({"--headless", "--input", input, "--log", log}, dir.path());
   ASSERT_EQ(r.exit_status, 0) << r.output;
   EXPECT_EQ(ReadFile(log), "end\t5\tquit\n");
+}
+
+}  // namespace
+}  // namespace qelta::test
+
+namespace qelta::test {
+namespace {
+
+TEST(DemoGame, AFolderRunsTheExecutableThatCarriesTheArchive) {
+  TempDir dir;
+  std::filesystem::copy_file(std::string(QELTA_BINARY_DIR) + "/demo/DEMO.EXE", dir / "DEMO.EXE");
+  std::filesystem::copy_file(std::string(QELTA_BINARY_DIR) + "/demo/DEMO.cfg", dir / "DEMO.cfg");
+  WriteFile(dir / "SETUP.EXE", std::string("MZ an installer without an archive"));
+  const std::string log = dir / "log.txt";
+  const ProcessResult r = RunQelta({"--headless", "--input", Clicks(dir), "--log", log, dir.path()}, dir.path());
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_EQ(ReadFile(log).find("box\t"), std::string::npos);
+
+  WriteFile(dir / "OTHER.EXE", ReadFile(dir / "DEMO.EXE"));
+  const ProcessResult two = RunQelta({"--headless", dir.path()}, dir.path());
+  EXPECT_EQ(two.exit_status, 2);
+  EXPECT_NE(two.output.find("more than one game executable"), std::string::npos) << two.output;
 }
 
 }  // namespace

@@ -80,10 +80,11 @@ TEST(QeltaCommandLine, AMissingFirstScriptFailsTheStartWithStatus1) {
   const ProcessResult r = RunQelta({"--headless", "--log", log, game.exe});
   EXPECT_EQ(r.exit_status, 1) << r.output;
   const auto lines = Lines(ReadFile(log));
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], "box\t0\twarning\tok\tqelta test\tINIT.SO4(so4 file) が読み込めません\tok");
-  EXPECT_EQ(lines[1], "box\t0\twarning\tok\tqelta test\t初期化に失敗しました(InitNext)\tok");
-  EXPECT_EQ(lines[2], "end\t0\tstartup-failed");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "box\t0\twarning\tretrycancel\tqelta test\tINIT.SO4 が open できません (INIT.SO4)\tcancel");
+  EXPECT_EQ(lines[1], "box\t0\twarning\tok\tqelta test\tINIT.SO4(so4 file) が読み込めません\tok");
+  EXPECT_EQ(lines[2], "box\t0\twarning\tok\tqelta test\t初期化に失敗しました(InitNext)\tok");
+  EXPECT_EQ(lines[3], "end\t0\tstartup-failed");
 }
 
 TEST(QeltaCommandLine, ASecondInstanceEndsSilently) {

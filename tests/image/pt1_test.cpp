@@ -242,6 +242,7 @@ TEST(Pt1Refuses, LyingHeadersAndShortData) {
     }
     Target t(4, 4, 12);
     EXPECT_EQ(DrawPt1(c.file, t.view(), {}).fault, c.fault) << c.what;
+    EXPECT_EQ(t.bytes, std::vector<uint8_t>(48, 0xEE)) << c.what;  // not even the rows before the fault
   }
 }
 

@@ -61,15 +61,21 @@ TEST(ScriptFiles, GosubTextTableNamesTheFileByAnOffsetInTheImage) {
 }
 
 TEST(ScriptFiles, FailuresNameTheFile) {
+  // A file that is not found is first reported by the file access layer (Retry/Cancel).
   struct Case {
     const char* script;
     const char* message;
+    const char* open_failure = nullptr;
   } cases[] = {
-      {"_gosub_text \"NONE.SO4\"\n_end\n", "NONE.SO4(so4 file) を _gosub_text しようとしましたが読み込めません ((built-in))"},
-      {"_load_so4 \"NONE.SO4\"\n_end\n", "NONE.SO4(so4 file) が読み込めません (NONE.SO4)"},
+      {"_gosub_text \"NONE.SO4\"\n_end\n", "NONE.SO4(so4 file) を _gosub_text しようとしましたが読み込めません ((built-in))",
+       "NONE.SO4 が open できません ((built-in))"},
+      {"_load_so4 \"NONE.SO4\"\n_end\n", "NONE.SO4(so4 file) が読み込めません (NONE.SO4)",
+       "NONE.SO4 が open できません (NONE.SO4)"},
       {"_return_text\n_end\n", "gosub text の stack が足りません ((built-in))"},
-      {"_gosub_text_table 0, n\n_end\n.block\nn: .string \"NONE.SO4\"\n.endblock\n", "so4 file が読み込めません ((built-in))"},
-      {"_load_lib 3, \"NONE.SO4\"\n_end\n", "NONE.SO4 がライブラリーとして読み込めません ((built-in))"},
+      {"_gosub_text_table 0, n\n_end\n.block\nn: .string \"NONE.SO4\"\n.endblock\n", "so4 file が読み込めません ((built-in))",
+       "NONE.SO4 が open できません ((built-in))"},
+      {"_load_lib 3, \"NONE.SO4\"\n_end\n", "NONE.SO4 がライブラリーとして読み込めません ((built-in))",
+       "NONE.SO4 が open できません ((built-in))"},
       {"_call_lib 3\n_end\n", "lib が登録されていません ((built-in))"},
       {"_free_lib 1024\n_end\n", "lib 番号が異常です(1024) ((built-in))"},
       {"_lib_loaded R1, -1\n_end\n", "lib 番号が異常です(-1) ((built-in))"},
@@ -77,7 +83,10 @@ TEST(ScriptFiles, FailuresNameTheFile) {
   for (const Case& c : cases) {
     Harness h;
     h.Run(Asm(c.script));
-    EXPECT_EQ(BoxTexts(h), std::vector<std::string>{c.message}) << c.script;
+    std::vector<std::string> expected;
+    if (c.open_failure) expected.push_back(c.open_failure);
+    expected.push_back(c.message);
+    EXPECT_EQ(BoxTexts(h), expected) << c.script;
   }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ struct Harness {
   RunResult result;
   std::optional<ConfigLines> config;  // the configuration lines; null: the engine's own values
   std::optional<uint64_t> seed;       // as --seed N
+  // Runs once start-up is complete, before the first event (to set state no script can set).
+  std::function<void(Engine&)> at_start;
 
   Harness() : engine(std::make_unique<Engine>(backend.platform(&log))) {}
 
@@ -49,7 +52,9 @@ struct Harness {
     options.at_end = [this](Engine& e) {
       registers_at_end = e.script.registers;
       if (e.script.image) image_at_end = e.script.image->bytes;
+      if (at_end) at_end(e);
     };
+    options.at_start = at_start;
     backend.SetTickLimit(tick_limit);
     result = RunEngine(*engine, options);
     return result;
@@ -59,6 +64,9 @@ struct Harness {
   void AddScript(const std::string& name, const std::vector<uint8_t>& image) {
     WriteFile(dir / name, LzssLiteralBlock(image));
   }
+
+  // Runs at the start of the shutdown, with every subsystem's state still there.
+  std::function<void(Engine&)> at_end;
 
   int32_t reg(size_t i) const { return registers_at_end.at(i); }
   std::vector<int32_t> registers_at_end;

@@ -66,9 +66,10 @@ struct FixtureGame {
     for (const auto& l : lines) text += l + "\r\n";
     WriteFile(dir / (base + ".cfg"), text);
   }
-  // The default configuration with line 19 empty.
+  // The default configuration with line 19 empty, in "DEBUG" archive mode: the stub carries no
+  // archive, the game's files are the loose files in its folder.
   void WriteDefaultConfig() {
-    WriteConfig({"qelta test", "800", "600", "42000", "30096", "INIT.SO4", "EXE", "", "TARVEQ.TAG", "",
+    WriteConfig({"qelta test", "800", "600", "42000", "30096", "INIT.SO4", "DEBUG", "", "TARVEQ.TAG", "",
                  "1632", "1204", "TARVEQ.VER", "1632", "1204", "", "qelta test", "disc", ""});
   }
   void WriteScript(const std::string& name, const std::vector<uint8_t>& image) {

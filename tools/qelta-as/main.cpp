@@ -105,7 +105,7 @@ int AssembleFile(const Options& o) {
     std::cerr << "qelta-as: " << r.diagnostics.size() << " error(s); nothing written\n";
     return 1;
   }
-  const std::vector<uint8_t> file = o.raw ? r.bytes : qelta::LzssLiteralBlock(r.bytes);
+  const std::vector<uint8_t> file = o.raw ? r.bytes : qelta::LzssArchiveBlock(r.bytes);
   const std::string output = o.output.value_or(o.input == "-" ? "-" : DefaultOutput(o.input));
   if (!WriteAll(output, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()))) {
     std::cerr << "qelta-as: cannot write " << output << ": " << std::strerror(errno) << "\n";

@@ -1,0 +1,126 @@
+// The game file access layer: every reader and writer of game files by name. A bare name (no
+// backslash) is looked up on the disk along the search path (`DiscPath`, `DataPath`, `ExeDir`,
+// then the name as given) and then in the archive slots; other names only as given. Failures
+// show the file name and offer Retry/Cancel. Names are Shift-JIS Windows paths; the path
+// resolver maps them to host files. Files the game creates are written atomically: a temporary
+// file that replaces the target when it is closed.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archive/host_file.h"
+#include "archive/qrn_format.h"
+#include "host/engine.h"
+
+namespace qelta {
+
+// ---- start-up and shutdown ------------------------------------------------------------------
+
+// `ExeDir`, the drive of the game's folder and the data overlay; then `DataPath` (line 10) and
+// `DiscPath` (line 16) from the registry store. 0 when reading `DataPath` failed.
+int InitSearchPaths(Engine& e);
+// Closes the current file (a created file is kept), the find-file search and every slot.
+void ShutdownFileAccess(Engine& e);
+
+// ---- the search path ------------------------------------------------------------------------
+
+enum class Access { Read, ReadWrite };
+
+struct OpenedFile {
+  HostFile file;
+  std::string host_path;
+  std::string tried;  // the Windows path that was opened (or the last one tried)
+};
+
+// Opens an existing file along the search path; the disc prompt may run when allowed.
+std::optional<OpenedFile> SearchOpen(Engine& e, std::string_view name, Access access, bool prompt_allowed);
+// The host path SearchOpen would open, without opening it.
+std::optional<std::string> SearchPath(Engine& e, std::string_view name);
+
+// ---- the current file -----------------------------------------------------------------------
+
+// 0: the name is the current file and *size holds its byte count; -1: not opened.
+int OpenGameFile(Engine& e, std::string_view name, uint32_t* size);
+// Reads up to count bytes at the current position; 1 / 0. A short read at the end is no error.
+int ReadGameFile(Engine& e, void* buffer, uint32_t count, uint32_t* bytes_read);
+enum class SeekMethod { Begin, Current, End };
+// The new position, or 0xFFFFFFFF.
+uint32_t SeekGameFile(Engine& e, int64_t distance, SeekMethod method);
+// 1; 0 only when a created file could not replace its target. committed_path receives the
+// host path of a created file.
+int CloseGameFile(Engine& e, std::string* committed_path = nullptr);
+// 0: created (at `DataPath` for a bare name when it is set) and current; -1: not.
+int CreateGameFile(Engine& e, std::string_view name, bool prompt);
+int WriteGameFile(Engine& e, const void* buffer, uint32_t count, uint32_t* written, bool prompt);
+
+// ---- whole files ----------------------------------------------------------------------------
+
+enum class LoadMode { Packed = 0, Auto = 1, Raw = 2 };
+int SaveWholeFile(Engine& e, std::string_view name, std::span<const uint8_t> data, bool prompt);
+// Reads the file whole into *buffer (replacing what it held) and unpacks it as the mode says;
+// `LoadedSize` is the delivered length.
+int LoadWholeFile(Engine& e, std::string_view name, std::vector<uint8_t>* buffer, LoadMode mode);
+// Reads min(size - skip, limit when nonzero) bytes from byte skip into destination (at most
+// destination.size() bytes; *delivered says how many).
+int ReadFilePart(Engine& e, std::string_view name, std::span<uint8_t> destination, uint32_t skip, uint32_t limit,
+                 size_t* delivered = nullptr);
+// The same on the data behind a packed-file header, unpacking a block when the flag says so.
+int ReadPackedFile(Engine& e, std::string_view name, std::span<uint8_t> destination, uint32_t skip, uint32_t limit,
+                   size_t* delivered = nullptr);
+
+// ---- queries --------------------------------------------------------------------------------
+
+int ExistFile(Engine& e, std::string_view name);
+int ExistsOnDisk(Engine& e, std::string_view name);
+
+// A reader of its own for another thread: reads at its own position, never past size.
+class StreamFile {
+ public:
+  StreamFile() = default;
+  StreamFile(HostFile file, uint64_t start, uint64_t size) : file_(std::move(file)), start_(start), size_(size) {}
+  bool valid() const { return file_.valid(); }
+  uint64_t size() const { return size_; }
+  uint64_t position() const { return position_; }
+  void Seek(uint64_t position) { position_ = std::min(position, size_); }
+  // Bytes read (0 at the end), or -1.
+  int64_t Read(std::span<uint8_t> into);
+
+ private:
+  HostFile file_;
+  uint64_t start_ = 0, size_ = 0, position_ = 0;
+};
+std::optional<StreamFile> OpenStreamFile(Engine& e, std::string_view name);
+
+int CopyDiskFile(Engine& e, std::string_view source, std::string_view destination);
+
+int GameFileTime(Engine& e, std::string_view name, CalendarTime* time);
+int DiskFileTime(Engine& e, std::string_view name, CalendarTime* time);
+int SetDiskFileTime(Engine& e, std::string_view name, const CalendarTime& time);
+
+int FindFileFirst(Engine& e, std::string_view pattern);
+int FindFileNext(Engine& e);
+void FindFileClose(Engine& e);
+// The times of the last entry as local calendar times: 0 creation, 1 last access, 2 last write.
+CalendarTime FoundFileTime(const Engine& e, int which);
+
+// The host path of an existing file for players that hand it to a library: `DataPath`, `ExeDir`,
+// then as given; no `DiscPath`, no archive, no prompt.
+std::optional<std::string> ResolveDiskPath(Engine& e, std::string_view name);
+
+// ---- helpers shared with the archive reader -------------------------------------------------
+
+// False (with a note) when the current file is a member that reaches past the end of its
+// archive: reading it whole would fail anyway.
+bool CurrentFileIntact(Engine& e);
+// A note for the log (not a box): why a file was passed over.
+void FileNote(Engine& e, std::string_view text);
+// The Retry/Cancel box for a file: the name followed by suffix. True for Retry.
+bool AskRetry(Engine& e, std::string_view name, std::string_view suffix);
+
+}  // namespace qelta

@@ -1,0 +1,220 @@
+// Existence, streaming handles, disk copies, file times, the find-file search and the path
+// resolution for players.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <set>
+
+#include "archive/archive_slots.h"
+#include "archive/archive_state.h"
+#include "archive/file_access.h"
+#include "archive/file_messages.h"
+#include "archive/sjis_names.h"
+#include "platform/encoding.h"
+
+namespace qelta {
+namespace {
+
+constexpr size_t kCopyChunk = 0x100000;
+
+bool ModificationTime(const HostFile& file, struct stat* st) { return ::fstat(file.fd(), st) == 0; }
+
+// Wildcards of directory searches: '*' and '?', letters without regard to case, double-byte
+// characters as units. A trailing ".*" also matches names without an extension.
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  auto unit = [](std::string_view s, size_t i) {
+    return IsSjisLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? size_t(2) : size_t(1);
+  };
+  auto same = [&](size_t p, size_t n) {
+    const size_t a = unit(pattern, p), b = unit(name, n);
+    return a == b && FoldSjisCase(pattern.substr(p, a)) == FoldSjisCase(name.substr(n, b));
+  };
+  size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = ++p;
+      resume = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || same(p, n))) {
+      p += pattern[p] == '?' ? 1 : unit(pattern, p);
+      n += unit(name, n);
+    } else if (star != std::string_view::npos) {
+      p = star;
+      resume += unit(name, resume);
+      n = resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  if (p == pattern.size()) return true;
+  return pattern.substr(p) == ".*";
+}
+
+FoundFile Describe(const std::string& host_path, const std::string& sjis_name) {
+  FoundFile f;
+  f.name = sjis_name;
+  struct stat st;
+  if (::stat(host_path.c_str(), &st) != 0) return f;
+  f.attributes = S_ISDIR(st.st_mode) ? 0x10 : 0x20;
+  if (!(st.st_mode & S_IWUSR)) f.attributes |= 0x01;
+  f.creation_time = st.st_mtime;  // the host keeps no creation time
+  f.access_time = st.st_atime;
+  f.write_time = st.st_mtime;
+  const uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+  f.size_high = static_cast<uint32_t>(size >> 32);
+  f.size_low = static_cast<uint32_t>(size);
+  return f;
+}
+
+}  // namespace
+
+int ExistFile(Engine& e, std::string_view name) {
+  return SearchOpen(e, name, Access::Read, false) || FindMember(e, name) ? 1 : 0;
+}
+
+int ExistsOnDisk(Engine& e, std::string_view name) { return SearchOpen(e, name, Access::Read, false) ? 1 : 0; }
+
+int64_t StreamFile::Read(std::span<uint8_t> into) {
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(into.size(), size_ - position_));
+  const int64_t n = file_.ReadAt(start_ + position_, into.first(want));
+  if (n > 0) position_ += static_cast<uint64_t>(n);
+  return n;
+}
+
+std::optional<StreamFile> OpenStreamFile(Engine& e, std::string_view name) {
+  for (;;) {
+    if (auto opened = SearchOpen(e, name, Access::Read, false)) {
+      const int64_t size = opened->file.Size();
+      if (size < 0) return std::nullopt;
+      return StreamFile(std::move(opened->file), 0, static_cast<uint64_t>(size));
+    }
+    if (const auto m = FindMember(e, name)) {
+      // A handle of its own on the slot's file: the streaming thread never shares a position.
+      HostFile file = HostFile::OpenRead(e.archive.slots[m->slot].dat_path);
+      if (!file.valid()) return std::nullopt;
+      return StreamFile(std::move(file), m->offset, m->size);
+    }
+    if (!AskRetry(e, name, OpenFailedText())) return std::nullopt;
+  }
+}
+
+int CopyDiskFile(Engine& e, std::string_view source, std::string_view destination) {
+  PathResolver& r = e.archive.resolver;
+  const auto to = r.ForCreate(destination);
+  if (!to) return 0;
+  AtomicFileWriter out;
+  if (!out.Open(*to, nullptr)) return 0;
+  const auto from = r.Find(source, PathKind::File);
+  HostFile in = from ? HostFile::OpenRead(*from) : HostFile();
+  if (!in.valid()) return 0;
+  std::vector<uint8_t> chunk(kCopyChunk);
+  for (uint64_t at = 0;;) {
+    const int64_t n = in.ReadAt(at, chunk);
+    if (n < 0) return 0;
+    if (n == 0) break;
+    if (!out.Write(std::span(chunk).first(static_cast<size_t>(n)))) return 0;
+    at += static_cast<uint64_t>(n);
+  }
+  struct stat st;
+  if (!ModificationTime(in, &st) || !out.Commit(nullptr)) return 0;
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  ::utimensat(AT_FDCWD, to->c_str(), times, 0);
+  return 1;
+}
+
+int DiskFileTime(Engine& e, std::string_view name, CalendarTime* time) {
+  const auto opened = SearchOpen(e, name, Access::Read, false);
+  struct stat st;
+  if (!opened || !ModificationTime(opened->file, &st)) return 0;
+  *time = UnixToLocalCalendar(st.st_mtime);
+  return 1;
+}
+
+int GameFileTime(Engine& e, std::string_view name, CalendarTime* time) {
+  return DiskFileTime(e, name, time) || MemberTime(e, name, time) ? 1 : 0;
+}
+
+int SetDiskFileTime(Engine& e, std::string_view name, const CalendarTime& time) {
+  if (const auto opened = SearchOpen(e, name, Access::ReadWrite, false)) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(LocalCalendarToUnix(time)), 0}};
+    return ::futimens(opened->file.fd(), times) == 0 ? 1 : 0;
+  }
+  return FindMember(e, name) ? 1 : 0;  // an archive member's time stays as it is
+}
+
+int FindFileFirst(Engine& e, std::string_view pattern) {
+  FindFileClose(e);
+  ArchiveState& a = e.archive;
+  // The folder part as a path, the last component as the wildcard.
+  size_t cut = std::string_view::npos;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (IsSjisLead(static_cast<unsigned char>(pattern[i]))) ++i;
+    else if (pattern[i] == '\\' || pattern[i] == '/' || (i == 1 && pattern[i] == ':')) cut = i;
+  }
+  const std::string_view folder = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
+  const std::string_view wildcard = pattern.substr(cut == std::string_view::npos ? 0 : cut + 1);
+  if (wildcard.empty()) return 0;
+  const auto dir = ParseWindowsPath(folder.empty() ? std::string_view(".") : folder, a.resolver.current_directory());
+  if (!dir) return 0;
+
+  std::vector<FoundFile> entries;
+  std::set<std::string> seen;  // the overlay's files hide the game folder's of the same name
+  const auto folders = a.resolver.FoldersOf(*dir);
+  if (!dir->components.empty() && !folders.empty()) {
+    for (const char* dots : {".", ".."}) {
+      if (WildcardMatch(wildcard, dots)) entries.push_back(Describe(folders.front(), dots));
+    }
+  }
+  for (const std::string& host : folders) {
+    for (const std::string& name : a.resolver.Entries(host)) {
+      const std::string sjis = Utf8ToSjis(name);
+      if (!WildcardMatch(wildcard, sjis) || !seen.insert(FoldSjisCase(sjis)).second) continue;
+      entries.push_back(Describe(host + name, sjis));
+    }
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const FoundFile& x, const FoundFile& y) {
+                     const bool xd = x.name == "." || x.name == "..", yd = y.name == "." || y.name == "..";
+                     if (xd != yd) return xd;
+                     return FoldSjisCase(x.name) < FoldSjisCase(y.name);
+                   });
+  if (entries.empty()) return 0;
+  a.search = {true, std::move(entries), 1};
+  a.found = a.search.entries.front();
+  return 1;
+}
+
+int FindFileNext(Engine& e) {
+  FindSearch& s = e.archive.search;
+  if (!s.running) return 0;
+  if (s.next >= s.entries.size()) {
+    FindFileClose(e);
+    return 0;
+  }
+  e.archive.found = s.entries[s.next++];
+  return 1;
+}
+
+void FindFileClose(Engine& e) { e.archive.search = FindSearch(); }
+
+CalendarTime FoundFileTime(const Engine& e, int which) {
+  const FoundFile& f = e.archive.found;
+  return UnixToLocalCalendar(which == 0 ? f.creation_time : which == 1 ? f.access_time : f.write_time);
+}
+
+std::optional<std::string> ResolveDiskPath(Engine& e, std::string_view name) {
+  const ArchiveState& a = e.archive;
+  std::vector<std::string> candidates;
+  if (IsBareName(name)) {
+    if (!a.data_path.empty()) candidates.push_back(a.data_path + std::string(name));
+    if (!a.exe_dir.empty()) candidates.push_back(a.exe_dir + std::string(name));
+  }
+  candidates.emplace_back(name);
+  for (const std::string& c : candidates) {
+    if (auto host = e.archive.resolver.Find(c, PathKind::File)) return host;
+  }
+  return std::nullopt;
+}
+
+}  // namespace qelta

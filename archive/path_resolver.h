@@ -1,0 +1,93 @@
+// Windows paths of the game (Shift-JIS, backslashes or slashes, drive letters, any case) mapped
+// to host paths. Each component is matched without regard to ASCII case against the real
+// directory, through a cache of directory listings that is refreshed only when a directory
+// changes. ".." is resolved lexically and stops at the root of its drive, so no name reaches
+// outside the folders the drives map to.
+//
+// The game's drive maps to the game's folder. When an overlay is set, files created in the game's
+// folder go to the overlay instead (same relative path), and lookups in the game's folder see
+// the overlay's files first.
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace qelta {
+
+// A Windows path resolved lexically: its drive and its components (Shift-JIS).
+struct WindowsPath {
+  char drive = 'C';
+  std::vector<std::string> components;
+};
+
+// Splits and normalises a path: "X:" selects a drive, a leading separator the current drive's
+// root, anything else is relative to the current directory. UNC paths ("\\server\share") and
+// empty names are refused.
+std::optional<WindowsPath> ParseWindowsPath(std::string_view sjis, const WindowsPath& current_directory);
+
+enum class PathKind { File, Directory, Any };
+
+class PathResolver {
+ public:
+  PathResolver();
+
+  // Maps a drive letter to a host folder (ending in '/'); an empty folder unmaps it.
+  void SetDrive(char letter, std::string host_folder);
+  const std::string& DriveFolder(char letter) const;
+  void SetGameDrive(char letter) { game_drive_ = letter; }
+  char game_drive() const { return game_drive_; }
+  void SetOverlay(std::string host_folder) { overlay_ = std::move(host_folder); }
+  const std::string& overlay() const { return overlay_; }
+  void SetCurrentDirectory(WindowsPath directory) { current_ = std::move(directory); }
+  const WindowsPath& current_directory() const { return current_; }
+
+  // The host path of an existing file or directory, or nullopt.
+  std::optional<std::string> Find(std::string_view sjis_path, PathKind kind);
+  // The host path where a file of that name is created: the existing file (replaced), or the
+  // parent folder plus the name as given. The parent must exist (in the overlay it is made
+  // when the game's folder has it). nullopt when the path cannot be created.
+  std::optional<std::string> ForCreate(std::string_view sjis_path);
+  // The host folder of an existing directory named by components under a drive (for
+  // directory searches), without and with the overlay; empty strings when missing.
+  std::vector<std::string> FoldersOf(const WindowsPath& directory);
+
+  // The real name in host_dir that matches utf8_name (exactly, else without regard to ASCII
+  // case), or nullopt.
+  std::optional<std::string> Entry(const std::string& host_dir, const std::string& utf8_name);
+  // Every name in host_dir (from the cache).
+  std::vector<std::string> Entries(const std::string& host_dir);
+
+  // How many directory listings were read (tests watch it).
+  uint64_t scans() const { return scans_; }
+
+ private:
+  struct Listing {
+    timespec mtime{};
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool racy = false;  // read so soon after a change that a later change could keep the time
+    std::unordered_map<std::string, std::vector<std::string>> by_folded;
+  };
+  Listing* Fresh(const std::string& host_dir, bool after_miss);
+  bool Scan(const std::string& host_dir, Listing* listing);
+  std::optional<std::string> Walk(const std::string& root, const std::vector<std::string>& components,
+                                  PathKind kind);
+  std::vector<std::string> RootsFor(char drive) const;
+
+  std::array<std::string, 26> drives_;
+  char game_drive_ = 'C';
+  std::string overlay_;
+  WindowsPath current_;
+  std::unordered_map<std::string, Listing> cache_;
+  uint64_t scans_ = 0;
+};
+
+}  // namespace qelta

@@ -1,0 +1,36 @@
+#include "archive/sjis_names.h"
+
+#include "platform/encoding.h"
+
+namespace qelta {
+
+bool IsBareName(std::string_view sjis) {
+  for (size_t i = 0; i < sjis.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(sjis[i]);
+    if (IsSjisLead(c)) {
+      ++i;  // the second byte is never a separator
+    } else if (c == '\\') {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string FoldSjisCase(std::string_view sjis) {
+  std::string out(sjis);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(out[i]);
+    if (IsSjisLead(c)) {
+      ++i;
+    } else if (c >= 'a' && c <= 'z') {
+      out[i] = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return out;
+}
+
+bool SjisEqualNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && FoldSjisCase(a) == FoldSjisCase(b);
+}
+
+}  // namespace qelta

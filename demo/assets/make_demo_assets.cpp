@@ -1,0 +1,115 @@
+// Draws the demo game's pictures and writes them as PT1 files into the given folder:
+//   SKY.PT1    800 x 600, an evening sky over hills (24-bit, version 2)
+//   MOON.PT1   160 x 160, a moon on a key colour (24-bit, version 0, key magenta)
+//   PANEL.PT1  640 x 160, a grey panel for text (version 1 grey levels)
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "image/pt1_encode.h"
+
+namespace {
+
+using qelta::DecodedImage;
+
+DecodedImage Blank(int width, int height) {
+  DecodedImage image;
+  image.width = width;
+  image.height = height;
+  image.bits = 24;
+  image.stride = static_cast<size_t>(width) * 3;
+  image.pixels.assign(image.stride * height, 0);
+  return image;
+}
+
+void Put(DecodedImage& image, int x, int y, int r, int g, int b) {
+  uint8_t* p = image.row(y) + 3 * x;
+  p[0] = static_cast<uint8_t>(b);
+  p[1] = static_cast<uint8_t>(g);
+  p[2] = static_cast<uint8_t>(r);
+}
+
+int Mix(int a, int b, double t) { return static_cast<int>(a + (b - a) * t + 0.5); }
+
+DecodedImage Sky() {
+  DecodedImage image = Blank(800, 600);
+  for (int y = 0; y < 600; ++y) {
+    const double t = y / 599.0;
+    for (int x = 0; x < 800; ++x) {
+      // Two rows of hills, the far one lighter.
+      const double far_hill = 420 + 40 * std::sin(x / 90.0) + 15 * std::sin(x / 23.0);
+      const double near_hill = 480 + 30 * std::sin(x / 140.0 + 1.3) + 10 * std::sin(x / 31.0);
+      if (y > near_hill) {
+        Put(image, x, y, 20, Mix(60, 30, (y - near_hill) / 120.0), 40);
+      } else if (y > far_hill) {
+        Put(image, x, y, 50, 80, 90);
+      } else {
+        Put(image, x, y, Mix(30, 250, t), Mix(20, 150, t), Mix(90, 120, t));
+      }
+    }
+  }
+  // A few stars, placed by a fixed little generator so that every build draws the same sky.
+  uint32_t seed = 12345;
+  for (int i = 0; i < 120; ++i) {
+    seed = seed * 1103515245 + 12345;
+    const int x = (seed >> 8) % 800;
+    seed = seed * 1103515245 + 12345;
+    const int y = (seed >> 8) % 260;
+    Put(image, x, y, 255, 255, 230);
+  }
+  return image;
+}
+
+DecodedImage Moon() {
+  DecodedImage image = Blank(160, 160);
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 160; ++x) {
+      const double dx = x - 80, dy = y - 80;
+      const double d = std::sqrt(dx * dx + dy * dy);
+      const double shadow = std::sqrt((dx - 30) * (dx - 30) + (dy + 10) * (dy + 10));
+      if (d < 70 && shadow > 62) {
+        const int light = Mix(255, 200, d / 70.0);
+        Put(image, x, y, light, light, Mix(200, 150, d / 70.0));
+      } else {
+        Put(image, x, y, 255, 0, 255);  // the key colour
+      }
+    }
+  return image;
+}
+
+DecodedImage Panel() {
+  DecodedImage image = Blank(640, 160);
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const bool border = x < 4 || y < 4 || x >= 636 || y >= 156;
+      const int grey = border ? 220 : Mix(90, 40, y / 159.0);
+      Put(image, x, y, grey, grey, grey);
+    }
+  return image;
+}
+
+bool Write(const std::string& path, const DecodedImage& image, int version, int32_t key) {
+  qelta::Pt1EncodeOptions options;
+  options.version = version;
+  options.key = key;
+  std::vector<uint8_t> file;
+  if (!qelta::EncodePt1(image, options, file).ok()) return false;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_demo_assets DIR\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  const bool ok = Write(dir + "/SKY.PT1", Sky(), 2, -1) && Write(dir + "/MOON.PT1", Moon(), 0, 0xFF00FF) &&
+                  Write(dir + "/PANEL.PT1", Panel(), 1, -1);
+  if (!ok) std::fprintf(stderr, "make_demo_assets: cannot write the pictures into %s\n", dir.c_str());
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,18 @@
+#include "input/input_reset.h"
+
+namespace qelta {
+
+void InputRuntimeReset(Engine& e) {
+  InputState& in = e.input;
+  in.click_wait_table.fill(0);
+  in.key_hook_table.fill(0);
+  in.release_on_press = 0;
+  in.regions.fill(ClickRegion{});
+  in.regions_on = false;
+  in.region_look = RegionLook::None;
+  in.current_region = 0;
+  // The lists and the available flag stay: only an initialisation empties them.
+  if (in.wheel.available) in.wheel.enabled = 0;
+}
+
+}  // namespace qelta

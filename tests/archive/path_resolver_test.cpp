@@ -1,0 +1,92 @@
+#include "archive/path_resolver.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "game_fixture.h"
+
+namespace qelta::test {
+namespace {
+
+struct Folders {
+  TempDir tmp;
+  std::string game = tmp.path() + "/game/";
+  PathResolver r;
+  Folders() {
+    ::mkdir(game.c_str(), 0755);
+    r.SetDrive('C', game);
+    r.SetGameDrive('C');
+    r.SetCurrentDirectory(WindowsPath{'C', {}});
+  }
+};
+
+TEST(PathResolver, MatchesComponentsWithoutRegardToCase) {
+  Folders f;
+  ::mkdir((f.game + "Data").c_str(), 0755);
+  ::mkdir((f.game + "Data/Sub").c_str(), 0755);
+  WriteFile(f.game + "Data/Sub/File.txt", Bytes("x"));
+  const std::string expected = f.game + "Data/Sub/File.txt";
+  for (const char* name : {"C:\\DATA\\SUB\\FILE.TXT", "c:\\data\\sub\\file.txt", "\\Data\\Sub\\file.TXT",
+                           "data/sub/FILE.txt", "DATA\\.\\SUB\\\\file.txt", "C:data\\sub\\file.txt",
+                           "DATA\\SUB\\..\\SUB\\FILE.TXT"}) {
+    EXPECT_EQ(f.r.Find(name, PathKind::File), expected) << name;
+  }
+  EXPECT_FALSE(f.r.Find("DATA\\SUB", PathKind::File)) << "a directory is not a file";
+  EXPECT_EQ(f.r.Find("DATA\\SUB", PathKind::Directory), f.game + "Data/Sub");
+  EXPECT_FALSE(f.r.Find("D:\\DATA\\SUB\\FILE.TXT", PathKind::File)) << "drive D: is not mapped";
+  EXPECT_FALSE(f.r.Find("\\\\server\\share\\FILE.TXT", PathKind::File));
+  EXPECT_FALSE(f.r.Find("", PathKind::Any));
+}
+
+TEST(PathResolver, DotDotNeverLeavesTheGameFolder) {
+  Folders f;
+  WriteFile(f.tmp.path() + "/SECRET.TXT", Bytes("outside"));
+  WriteFile(f.game + "SECRET.TXT", Bytes("inside"));
+  for (const char* name : {"..\\SECRET.TXT", "..\\..\\..\\SECRET.TXT", "C:\\..\\SECRET.TXT", "../SECRET.TXT",
+                           "x\\..\\..\\SECRET.TXT"}) {
+    EXPECT_EQ(f.r.Find(name, PathKind::File), f.game + "SECRET.TXT") << name;
+  }
+  EXPECT_EQ(f.r.ForCreate("..\\..\\NEW.TXT"), f.game + "NEW.TXT");
+  EXPECT_FALSE(f.r.ForCreate("NOFOLDER\\NEW.TXT")) << "the parent must exist";
+}
+
+TEST(PathResolver, ASecondByteOfBackslashIsNotASeparator) {
+  // "表" is 0x95 0x5C in Shift-JIS: the 0x5C is part of the character.
+  const std::string hyou = "\x95\x5C";
+  const auto parsed = ParseWindowsPath("C:\\" + hyou + "\\" + hyou + ".TXT", WindowsPath{'C', {}});
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->components, (std::vector<std::string>{hyou, hyou + ".TXT"}));
+  Folders f;
+  ::mkdir((f.game + "表").c_str(), 0755);
+  WriteFile(f.game + "表/表.txt", Bytes("x"));
+  EXPECT_EQ(f.r.Find(hyou + "\\" + hyou + ".txt", PathKind::File), f.game + "表/表.txt");
+}
+
+TEST(PathResolver, ListingsAreCachedAndNoticeChanges) {
+  Folders f;
+  WriteFile(f.game + "A.DAT", Bytes("a"));
+  ASSERT_TRUE(f.r.Find("a.dat", PathKind::File));
+  const uint64_t scans = f.r.scans();
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(f.r.Find("A.dat", PathKind::File));
+  EXPECT_EQ(f.r.scans(), scans) << "hits do not read the folder again";
+  WriteFile(f.game + "B.DAT", Bytes("b"));
+  EXPECT_TRUE(f.r.Find("b.dat", PathKind::File)) << "a file made since is found";
+  ::remove((f.game + "A.DAT").c_str());
+  EXPECT_FALSE(f.r.Find("a.dat", PathKind::File));
+}
+
+TEST(PathResolver, OverlayIsReadFirstAndTakesTheWrites) {
+  Folders f;
+  const std::string overlay = f.tmp.path() + "/overlay/";
+  f.r.SetOverlay(overlay);
+  ::mkdir((f.game + "Save").c_str(), 0755);
+  WriteFile(f.game + "Save/S.DAT", Bytes("shipped"));
+  EXPECT_EQ(f.r.Find("SAVE\\S.DAT", PathKind::File), f.game + "Save/S.DAT");
+  EXPECT_EQ(f.r.ForCreate("save\\s.dat"), overlay + "Save/s.dat") << "the game's folder name is kept";
+  WriteFile(overlay + "Save/s.dat", Bytes("mine"));
+  EXPECT_EQ(f.r.Find("SAVE\\S.DAT", PathKind::File), overlay + "Save/s.dat");
+  EXPECT_FALSE(f.r.ForCreate("NONE\\X.DAT")) << "a folder neither has";
+}
+
+}  // namespace
+}  // namespace qelta::test

@@ -1,0 +1,17 @@
+// Where the text subsystem joins start-up, the runtime reset and shutdown.
+#pragma once
+
+#include "host/engine.h"
+
+namespace qelta {
+
+// Before the main window: the message font (16 pixels, Gothic, no anti-aliasing).
+void TextInitPre(Engine& e);
+// The kanji window of configuration lines 11 x 12; a failure asks Retry/Cancel. 1 / 0.
+int TextCreateKanjiWindow(Engine& e);
+// The message state, the skip-waits flag, the click-wait mark and the writing direction.
+void TextRuntimeReset(Engine& e);
+// The kanji window, the gaiji strip and the fonts are released.
+void TextShutdown(Engine& e);
+
+}  // namespace qelta

@@ -1,0 +1,61 @@
+// The picture tool's library: reads PNG, bitmap and PT1 files and writes any of them, keeping
+// 8-bit pictures 8-bit where the output can hold them. Tests and the demo game's build use it
+// to make PT1 files; EncodePt1 (image/pt1_encode.h) is the encoder underneath.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "image/image_types.h"
+
+namespace qelta::img {
+
+enum class FileKind { Png, Bmp, Pt1 };
+
+// By content, as the engine tells them apart: the PNG signature, "BM", otherwise PT1.
+FileKind KindOfBytes(std::span<const uint8_t> bytes);
+// By the extension of an output name (.png, .bmp, .pt1, any case); nullopt for anything else.
+std::optional<FileKind> KindOfName(std::string_view path);
+const char* KindName(FileKind kind);
+
+// A picture with what its file said about transparency and placement.
+struct Picture {
+  FileKind kind = FileKind::Pt1;
+  DecodedImage image;
+  std::vector<uint8_t> alpha;           // PNG alpha per pixel; empty when opaque
+  std::optional<uint32_t> transparent;  // transparent colour 0x00RRGGBB, if the file has one
+  std::optional<Pt1Info> pt1;           // from a PT1 file, or the note of a PNG this tool wrote
+};
+
+bool ReadPicture(std::span<const uint8_t> bytes, Picture& picture, std::string* error);
+
+struct WriteOptions {
+  std::optional<int32_t> version;  // PT1 version; default: the source's, else 2
+  std::optional<int32_t> key;      // PT1 key (0x00RRGGBB, -1 none); default: the source's
+  std::optional<int32_t> x, y;     // PT1 position; default: the source's, else 0
+};
+
+// Encodes the picture as `kind`. Pixels a PNG marks transparent (alpha below 128) take the key
+// colour in a PT1 file. Warnings (information the output cannot keep) go to *warnings.
+bool WritePicture(const Picture& picture, FileKind kind, const WriteOptions& options, std::vector<uint8_t>& bytes,
+                  std::string* error, std::vector<std::string>* warnings = nullptr);
+
+// Reads `input`, writes `output` in the format its extension names.
+bool ConvertFile(const std::string& input, const std::string& output, const WriteOptions& options,
+                 std::string* error, std::vector<std::string>* warnings = nullptr);
+
+// A few lines about a picture file, for `qelta-img info`.
+std::string Describe(std::span<const uint8_t> bytes);
+
+// A PNG (or bitmap) in memory straight to a PT1 file.
+bool MakePt1(std::span<const uint8_t> source, const WriteOptions& options, std::vector<uint8_t>& pt1,
+             std::string* error);
+
+// "none" or -1, decimal, or 0x-prefixed hexadecimal.
+std::optional<int32_t> ParseKey(std::string_view text);
+
+}  // namespace qelta::img
