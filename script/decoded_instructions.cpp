@@ -385,7 +385,9 @@ template <DecodedForm kForm, ShortOperator kOp>
 
 }  // namespace
 
-bool RunDecodedInstructions(Engine& e) {
+// Aligned to a cache line: where the loop's jumps fall within cache lines changes its speed by
+// a sixth, and should not change with the size of whatever code the linker puts before it.
+[[gnu::aligned(64)]] bool RunDecodedInstructionsAtCursor(Engine& e) {
   ScriptState& sc = e.script;
   if (!sc.fast_paths || !sc.image) return false;
   ScriptImage& image = *sc.image.get();

@@ -16,7 +16,17 @@ namespace qelta {
 // bookkeeping for each (the instruction count, the slice budget, the immediate-run counter,
 // the current instruction). Returns true when the slice budget ran out after an instruction,
 // false when the instruction at the cursor is to be run by its handler.
-bool RunDecodedInstructions(Engine& e);
+bool RunDecodedInstructionsAtCursor(Engine& e);
+
+// The same, with the instructions already known to be their handlers' left at once: between
+// the handlers of a stretch of such instructions this costs a few loads.
+inline bool RunDecodedInstructions(Engine& e) {
+  ScriptState& sc = e.script;
+  if (!sc.fast_paths || !sc.image) return false;
+  const DecodedTable& table = sc.image->decoded;
+  if (!table.empty() && table.KnownToBeSlow(sc.cursor)) return false;
+  return RunDecodedInstructionsAtCursor(e);
+}
 
 // The one way to change the bytes of an image once it runs; decoded forms made of a changed
 // byte are forgotten.

@@ -84,6 +84,11 @@ class DecodedTable {
   }
   // The table is never reallocated once allocated, so slots may be kept at hand.
   [[gnu::always_inline]] DecodedInstruction* Slot(uint32_t at) { return &slots_[(at >> 2) & mask_]; }
+  // The instruction at `at` was decoded as Slow: it runs by its handler.
+  bool KnownToBeSlow(uint32_t at) const {
+    const DecodedInstruction& d = slots_[(at >> 2) & mask_];
+    return d.at == at && d.form == DecodedForm::Slow;
+  }
 
   uint64_t register_count() const { return register_count_; }
   void SetRegisterCount(uint64_t count) {

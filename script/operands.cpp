@@ -178,6 +178,20 @@ int32_t Remainder(int32_t a, int32_t b) {
 // stacks; they give exactly what the general evaluation gives, and anything else (an unknown
 // register, another shape) takes the general way.
 bool TryShortForms(ScriptState& s, int32_t* result) {
+  if (s.cursor > s.image.size()) return false;
+  // The lone number or register, the commonest operand of all, at once.
+  const uint8_t* p = s.image.data() + s.cursor;
+  if (s.image.size() - s.cursor >= 6 && p[5] == expr::kEnd && expr::IsOperandCode(p[0])) {
+    const uint32_t v = ReadU32(p + 1);
+    if (p[0] == expr::kRegister) {
+      if (v >= s.registers.size()) return false;
+      *result = s.registers[v];
+    } else {
+      *result = static_cast<int32_t>(v);
+    }
+    s.cursor += 6;
+    return true;
+  }
   ShortExpression x;
   const size_t length =
       s.cursor <= s.image.size() ? DecodeShortExpression(s.image.data() + s.cursor, s.image.size() - s.cursor, &x) : 0;
@@ -192,7 +206,24 @@ int32_t ValueOperand(Engine& e) {
   if (e.script.fast_paths && TryShortForms(e.script, &v)) return v;
   return Evaluate(e, false);
 }
-int32_t RegisterOperand(Engine& e) { return Evaluate(e, true); }
+// The commonest register operand, the codes "register r, end", names r: the stack evaluator
+// pushes the register (raising the fault of a register outside the registers) and ends.
+bool TryShortRegister(ScriptState& s, int32_t* result) {
+  if (s.cursor > s.image.size() || s.image.size() - s.cursor < 6) return false;
+  const uint8_t* p = s.image.data() + s.cursor;
+  if (p[0] != expr::kRegister || p[5] != expr::kEnd) return false;
+  const uint32_t r = ReadU32(p + 1);
+  if (r >= s.registers.size()) return false;
+  *result = static_cast<int32_t>(r);
+  s.cursor += 6;
+  return true;
+}
+
+int32_t RegisterOperand(Engine& e) {
+  int32_t r;
+  if (e.script.fast_paths && TryShortRegister(e.script, &r)) return r;
+  return Evaluate(e, true);
+}
 
 const char* StringOperand(Engine& e) {
   ScriptState& s = e.script;

@@ -66,9 +66,11 @@ constexpr uint32_t kWalkMemoBits = 10;
 constexpr uint32_t kNotRemembered = UINT32_MAX;
 [[gnu::always_inline]] inline uint32_t RememberedWalk(const ScriptImage& image, Walk walk, uint32_t from,
                                                       uint32_t index) {
-  if (image.walks.empty()) return kNotRemembered;
+  if (image.walks.empty()) [[unlikely]] return kNotRemembered;
   const ScriptImage::WalkMemo& memo = image.walks[index];
-  return memo.kind == static_cast<uint32_t>(walk) && memo.from == from ? memo.found : kNotRemembered;
+  // Asked from a loop's round, the walk is remembered as a rule.
+  if (memo.kind == static_cast<uint32_t>(walk) && memo.from == from) [[likely]] return memo.found;
+  return kNotRemembered;
 }
 
 }  // namespace qelta

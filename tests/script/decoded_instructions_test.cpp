@@ -125,6 +125,10 @@ TEST(DecodedInstructions, FaultsInsideLoopsNameTheSameInstruction) {
       {"_let R1, 0\nwhile R1 < 5\n_eval R1 = R1 + 1\nif R1 == 3\n_eval R2 = R1\n_let R3, R100000 + 1\nendif\n"
        "endwhile\n_end\n",
        "register index 100000"},
+      {"_let R1, 0\nwhile R1 < 5\n_eval R1 = R1 + 1\n_inc R2\n_let_add R[R1 * 30000], R2, 1\nendwhile\n_end\n",
+       "register index 90000"},
+      {"_let R1, 0\nwhile R1 < 5\n_eval R1 = R1 + 1\n_inc R2\n_let_add R3, R2, R100000\nendwhile\n_end\n",
+       "register index 100000"},
       {"_let R1, 0\nwhile R1 < 5\n_eval R1 = R1 + 1\n_if_goto 1000000, R1 == 4\nendwhile\n_end\n",
        "jump to offset 1000000"},
       {"_let R1, 0\nloop1:\n_eval R1 = R1 + 1\n_if_goto loop1, R1 < 3\n_goto 999999\n_end\n", "jump to offset 999999"},
