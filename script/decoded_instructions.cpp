@@ -310,6 +310,14 @@ template <ShortOperator kOp, Assigns kAssigns = Assigns::Maybe>
 
 // Runs the decoded instruction as its handler would. kOp: the operator of the form's one
 // expression.
+//
+// Each case is its opcode's handler (register_ops.cpp, jump_ops.cpp, control_structures.cpp)
+// with the operand fetches made at decoding: they read the same bytes, which have not changed
+// since (DecodedTable), so they give the same operands, and none of their faults can come,
+// for the decoding made sure of the registers, the lengths and the jump targets. What may
+// change, the records and the memory of walks, is read here where it lies; where it would
+// lead the handler to a fault or to a write, the instruction is left to the handler, before
+// anything has been changed.
 template <DecodedForm kForm, ShortOperator kOp>
 [[gnu::always_inline]] inline Step RunForm(const DecodedInstruction& d, const Machine& m) {
   int32_t* const regs = m.regs;
@@ -319,21 +327,23 @@ template <DecodedForm kForm, ShortOperator kOp>
   const Step jump{d.word, d.word_slot};
   switch (kForm) {
     case DecodedForm::Slow: return kToHandler;
-    case DecodedForm::Eval0: return go_on;
+    case DecodedForm::Eval0: return go_on;  // Eval: the values of the expressions are dropped
     case DecodedForm::Eval1: Evaluate<kOp, Assigns::Always>(x[0], regs); return go_on;
     case DecodedForm::Eval2:
       RunShortExpression(x[0], regs);
       RunShortExpression(x[1], regs);
       return go_on;
-    case DecodedForm::Let: {
+    case DecodedForm::Let: {  // LetUnary<Identity>
       const int32_t value = Evaluate<kOp>(x[0], regs);
       regs[d.word] = value;
       return go_on;
     }
-    case DecodedForm::Goto: return jump;
-    case DecodedForm::IfGoto: return Evaluate<kOp>(x[0], regs) != 0 ? jump : go_on;
-    case DecodedForm::IfNotGoto: return Evaluate<kOp>(x[0], regs) == 0 ? jump : go_on;
-    case DecodedForm::While: {
+    case DecodedForm::Goto: return jump;  // Goto
+    case DecodedForm::IfGoto:  // IfGoto<true>, IfGoto<false>
+      return Evaluate<kOp>(x[0], regs) != 0 ? jump : go_on;
+    case DecodedForm::IfNotGoto:
+      return Evaluate<kOp>(x[0], regs) == 0 ? jump : go_on;
+    case DecodedForm::While: {  // While
       const int32_t condition = Evaluate<kOp, Assigns::Never>(x[0], regs);
       const uint32_t end = RememberedWalk(m.image, Walk::WhileEnd, at + d.length, d.word);
       if (condition == 0) [[unlikely]] return m.After(end);
@@ -342,17 +352,17 @@ template <DecodedForm kForm, ShortOperator kOp>
       if (!m.HoldsRecord(end, 4) || ReadWord(m.bytes + end + 4) != at) [[unlikely]] return kToHandler;
       return go_on;
     }
-    case DecodedForm::EndWhile: {
+    case DecodedForm::EndWhile: {  // EndWhile
       const uint32_t target = ReadWord(m.bytes + at + 4);
       if (target == d.word) [[likely]] return jump;  // the record as it was when decoded
       return target < m.size ? m.To(target) : kToHandler;
     }
-    case DecodedForm::Loop: {
+    case DecodedForm::Loop: {  // Loop
       const uint32_t body = ReadWord(m.bytes + at + 4);
       if (body >= m.size) [[unlikely]] return kToHandler;
       return Evaluate<kOp>(x[0], regs) != 0 ? m.To(body) : go_on;
     }
-    case DecodedForm::If: {
+    case DecodedForm::If: {  // If
       if (Evaluate<kOp, Assigns::Never>(x[0], regs) != 0) return go_on;
       const uint32_t stop = RememberedWalk(m.image, Walk::IfBranch, at + d.length, d.word);
       if (uint64_t(stop) + 4 > m.size) [[unlikely]] return kToHandler;
@@ -360,12 +370,12 @@ template <DecodedForm kForm, ShortOperator kOp>
       if (op != kOpEndIf && op != kOpElse) return kToHandler;  // an elseif is the handler's
       return m.After(stop);
     }
-    case DecodedForm::ElseIf:  // its condition is pure: evaluating it and dropping the value changes nothing
-    case DecodedForm::Else: {
+    case DecodedForm::ElseIf:  // ElseIf: its condition is pure, so evaluating and dropping it changes nothing
+    case DecodedForm::Else: {  // Else
       return m.After(RememberedWalk(m.image, Walk::IfEnd, at + d.length, d.word));
     }
-    case DecodedForm::EndIf: return go_on;
-    case DecodedForm::EndFor: {
+    case DecodedForm::EndIf: return go_on;  // EndIf
+    case DecodedForm::EndFor: {  // EndFor
       const uint8_t* record = m.bytes + at + 4;
       const uint32_t body = ReadWord(record);
       const uint32_t counter_register = ReadWord(record + 4);
