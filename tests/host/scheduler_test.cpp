@@ -10,13 +10,6 @@
 namespace qelta::test {
 namespace {
 
-std::vector<ScriptedInput> Input(const std::string& text) {
-  std::vector<ScriptedInput> input;
-  std::string error;
-  EXPECT_TRUE(ParseInputScript(text, &input, &error)) << error;
-  return input;
-}
-
 TEST(Scheduler, TimedWaitResumesOnTheTickAfterItsEnd) {
   Harness h;
   h.Run(Asm(R"(

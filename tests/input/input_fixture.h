@@ -7,15 +7,11 @@
 #include <vector>
 
 #include "platform/headless/headless_backend.h"
+#include "support/engine_harness.h"
 
 namespace qelta::test {
 
-inline std::vector<ScriptedInput> Timeline(const std::string& text) {
-  std::vector<ScriptedInput> input;
-  std::string error;
-  EXPECT_TRUE(ParseInputScript(text, &input, &error)) << error;
-  return input;
-}
+inline std::vector<ScriptedInput> Timeline(const std::string& text) { return Input(text); }
 
 inline InputEvent Key(InputKind kind, int vk) {
   InputEvent e;

@@ -18,13 +18,6 @@ std::vector<std::string> BoxTexts(const Harness& h) {
   return out;
 }
 
-std::vector<ScriptedInput> Input(const std::string& text) {
-  std::vector<ScriptedInput> input;
-  std::string error;
-  EXPECT_TRUE(ParseInputScript(text, &input, &error)) << error;
-  return input;
-}
-
 TEST(ScriptFiles, GosubTextRunsTheFileAndReturnsAfterTheCall) {
   Harness h;
   h.AddScript("SUB.SO4", Asm(R"(

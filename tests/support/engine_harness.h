@@ -1,6 +1,8 @@
 // Runs a script image in a fresh headless engine, as `qelta --headless` would.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +23,14 @@ class MemoryLog : public Log {
   void WriteLine(std::string_view line) override { lines.emplace_back(line); }
   std::vector<std::string> lines;
 };
+
+// The events of a --input timeline; a line that does not parse fails the test.
+inline std::vector<ScriptedInput> Input(const std::string& text) {
+  std::vector<ScriptedInput> input;
+  std::string error;
+  if (!ParseInputScript(text, &input, &error)) ADD_FAILURE() << error;
+  return input;
+}
 
 struct Harness {
   TempDir dir;  // the game's folder

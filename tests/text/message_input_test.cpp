@@ -8,13 +8,6 @@
 namespace qelta::test {
 namespace {
 
-std::vector<ScriptedInput> Input(const std::string& text) {
-  std::vector<ScriptedInput> input;
-  std::string error;
-  EXPECT_TRUE(ParseInputScript(text, &input, &error)) << error;
-  return input;
-}
-
 TEST(MessageInput, AClickEndsTheClickWaitAtTheTickItArrives) {
   Harness h;
   h.backend.SetInput(Input("7 click 400 300\n"));
