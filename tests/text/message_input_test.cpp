@@ -31,8 +31,7 @@ TEST(MessageInput, AKeyEventDuringAClickWaitRunsItsHandlerAndTheMessageStillWait
       _key_event on_key
       _let R1020, 0                 ; plain text
       _mes_area 0, 0, 0, 800, 600
-      _mes 0, "あいう"
-      _wait_click 0
+      _mes 0, "あいう$H0えお"      ; the message waits for a click in its middle
       _get_time R1
       _end
   on_key:
@@ -40,7 +39,9 @@ TEST(MessageInput, AKeyEventDuringAClickWaitRunsItsHandlerAndTheMessageStillWait
       _return_event
   )"));
   EXPECT_EQ(h.reg(10), 3 * 55);  // the handler ran in the tick the key arrived
-  EXPECT_EQ(h.reg(1), 9 * 55);   // and the wait went on until the click
+  // The message waited for the click (tick 9), typed the rest in that tick and ended; the
+  // script goes on at tick 10.
+  EXPECT_EQ(h.reg(1), 10 * 55);
   EXPECT_TRUE(h.boxes().empty());
 }
 
