@@ -11,7 +11,7 @@
 #include "archive/file_access.h"
 #include "archive/file_messages.h"
 #include "archive/sjis_names.h"
-#include "platform/encoding.h"
+#include "base/encoding.h"
 
 namespace qelta {
 namespace {

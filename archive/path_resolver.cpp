@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/encoding.h"
+#include "base/encoding.h"
 
 namespace qelta {
 namespace {

@@ -1,6 +1,6 @@
 #include "archive/sjis_names.h"
 
-#include "platform/encoding.h"
+#include "base/encoding.h"
 
 namespace qelta {
 

@@ -1,6 +1,6 @@
 #include "host/config.h"
 
-#include "platform/encoding.h"
+#include "base/encoding.h"
 
 namespace qelta {
 namespace {

@@ -9,6 +9,8 @@
 #include "script/operands.h"
 #include "script/registers.h"
 #include "script/text_substitution.h"
+#include "host/host_state.h"
+#include "graphics/graphics_state.h"
 
 namespace qelta {
 namespace {

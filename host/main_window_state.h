@@ -26,7 +26,6 @@ struct MainWindowState {
   int32_t activation_handling = 1;  // 1: react to activation changes
   int32_t activation_special = 0;   // 2: a movie player took the activation
   int32_t fullscreen = 0;           // set by display-mode switching
-  int32_t menu_bar_shown = 0;       // the full-screen menu bar is shown
   int last_client_width = 0, last_client_height = 0;
 
   // Sub-windows: the drag tolerance, the window being dragged and where a pressed window was

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/encoding.h"
+#include "base/encoding.h"
 
 namespace qelta::sjis {
 

@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "archive/host_file.h"
-#include "host/error.h"
-#include "platform/encoding.h"
+#include "engine/error.h"
+#include "base/encoding.h"
 
 namespace qelta {
 namespace {
@@ -219,7 +219,7 @@ std::optional<RegistryLocation> SplitRegistryPath(std::string_view path) {
 }
 
 std::string RegistryStoreFile(const Engine& e) {
-  std::string dir = e.host.options.config_dir;
+  std::string dir = e.options.config_dir;
   if (dir.empty()) {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     const char* home = std::getenv("HOME");

@@ -7,6 +7,7 @@
 #include "script/registers.h"
 #include "text/text_area.h"
 #include "text/text_draw.h"
+#include "text/text_state.h"
 
 namespace qelta {
 namespace {

@@ -1,8 +1,9 @@
 #include "text/plain_text.h"
 
 #include "graphics/window_table.h"
-#include "platform/encoding.h"
+#include "base/encoding.h"
 #include "text/text_draw.h"
+#include "text/text_state.h"
 
 namespace qelta {
 namespace {

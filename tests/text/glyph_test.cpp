@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/encoding.h"
+#include "base/encoding.h"
 #include "text/glyph_render.h"
 #include "text/stamp.h"
 #include "text/text_draw.h"
 #include "text_fixture.h"
+#include "text/text_state.h"
 
 namespace qelta::test {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "archive/host_file.h"
 #include "archive/sjis_names.h"
-#include "platform/encoding.h"
+#include "base/encoding.h"
 
 namespace qelta::arc {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "platform/encoding.h"
+#include "base/encoding.h"
 
 namespace qelta::as {
 namespace {
