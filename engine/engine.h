@@ -16,6 +16,7 @@
 #include "engine/launch_options.h"
 #include "engine/scheduler_state.h"
 #include "engine/subsystem_tables.h"
+#include "host/config.h"
 #include "platform/platform.h"
 
 namespace qelta {
@@ -27,8 +28,6 @@ struct GraphicsState;
 struct ArchiveState;
 struct ImageState;
 struct TextState;
-
-constexpr int kConfigLineCount = 19;
 
 // Where the game is: its executable and the names made from it.
 struct GamePaths {
@@ -46,7 +45,7 @@ struct Engine {
   Platform platform;
   LaunchOptions options;
   // Configuration line N is config[N - 1]; Shift-JIS, read-only after start-up.
-  std::array<std::string, kConfigLineCount> config;
+  ConfigLines config;
   GamePaths game;
   // The name of the script the game runs as its main script; every reported error names it.
   std::string main_script_name;

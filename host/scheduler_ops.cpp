@@ -1,7 +1,7 @@
 // Waits, time, continuous run and the release wait (ops 8, 50, 83, 84, 85, 142, 143, 214), and
 // the host's own wait modes: the modal wait, the timed waits and the release waits.
 #include "host/scheduler.h"
-#include "host/subsystems.h"
+#include "engine/subsystem_entries.h"
 #include "input/input_state.h"
 #include "script/opcode_families.h"
 #include "script/operands.h"
