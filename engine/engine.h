@@ -2,7 +2,7 @@
 // scheduler's state, and one state per subsystem. Opcode handlers are plain functions over it;
 // there is no mutable global state, so a test can make a fresh Engine.
 //
-// This header names the subsystems' states without defining them: a file that uses
+// This header names the other subsystems' states without defining them: a file that uses
 // `e.graphics` includes "graphics/graphics_state.h", so what a file depends on shows in its
 // includes (and the layering test holds it to the declared layers). The states are made
 // together with the Engine (host/engine_parts.cpp).
@@ -18,11 +18,11 @@
 #include "engine/subsystem_tables.h"
 #include "host/config.h"
 #include "platform/platform.h"
+#include "script/script_state.h"
 
 namespace qelta {
 
 struct HostState;
-struct ScriptState;
 struct InputState;
 struct GraphicsState;
 struct ArchiveState;
@@ -52,6 +52,10 @@ struct Engine {
   SchedulerState scheduler;
   // The wait modes and background services of the subsystems, filled at start-up.
   SubsystemTables tables;
+  // The script machine's state is held here itself: the interpreter reaches it on every
+  // instruction, and a state behind a reference costs the run slice about a quarter of its
+  // speed.
+  ScriptState script;
   bool stopping = false;  // StopEngine ran
   // What StopEngine does after setting `stopping`: the host destroys the main window, which
   // runs the shutdown and posts the quit message.
@@ -63,7 +67,6 @@ struct Engine {
 
  public:
   HostState& host;
-  ScriptState& script;
   InputState& input;
   GraphicsState& graphics;
   ArchiveState& archive;

@@ -7,14 +7,12 @@
 #include "host/subsystems.h"
 #include "image/image_state.h"
 #include "input/input_state.h"
-#include "script/script_state.h"
 #include "text/text_state.h"
 
 namespace qelta {
 
 struct Engine::Parts {
   HostState host;
-  ScriptState script;
   InputState input;
   GraphicsState graphics;
   ArchiveState archive;
@@ -26,7 +24,6 @@ Engine::Engine(const Platform& p)
     : platform(p),
       parts_(std::make_unique<Parts>()),
       host(parts_->host),
-      script(parts_->script),
       input(parts_->input),
       graphics(parts_->graphics),
       archive(parts_->archive),
