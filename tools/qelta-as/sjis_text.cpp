@@ -4,6 +4,7 @@
 #include <span>
 
 #include "base/encoding.h"
+#include "base/sjis.h"
 
 namespace qelta::as {
 namespace {
