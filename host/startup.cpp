@@ -59,7 +59,6 @@ std::string FindCaseless(const std::string& dir, const std::string& name) {
 
 // The nineteen lines: the .cfg file, else the executable's string table, else our own values.
 bool LoadConfiguration(Engine& e) {
-  HostState& h = e.host;
   const std::string base_host = ExeBaseNameOf(e.game.module_path);
   const std::string cfg = FindCaseless(e.game.exe_dir, base_host + ".cfg");
   ConfigLines lines;
