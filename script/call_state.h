@@ -16,7 +16,10 @@ constexpr int kLibTableSize = 1024;
 
 struct GosubTextEntry {
   std::shared_ptr<ScriptImage> image;
-  bool borrowed = false;  // the image belongs to the lib table
+  bool borrowed = false;  // the image belongs to the lib table or to an entry below
+  // An event handler whose label lies in another image than the one it interrupted runs in an
+  // entry of its own, so that its calls return into its image; its return leaves the entry.
+  bool event_handler = false;
 };
 
 enum class HookMode : int { Off = 0, Label = 1, File = 2 };

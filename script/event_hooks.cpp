@@ -8,8 +8,21 @@
 #include "script/script_loader.h"
 
 namespace qelta {
+namespace {
+
+// A label handler runs in the entry of the script it interrupted when its label lies in that
+// image. Otherwise it gets an entry of its own, so that the calls it makes return into its
+// image and its return leaves the entry; so does one that interrupts a handler with an entry of
+// its own, so that every return can tell from the top entry alone whether to leave it.
+bool NeedsOwnEntry(const CallState& c, const std::shared_ptr<ScriptImage>& label_image) {
+  const GosubTextEntry& top = c.gosub[c.gosub_top];
+  return label_image != top.image || top.event_handler;
+}
+
+}  // namespace
 
 bool EnterEventHook(Engine& e, EventHook& hook) {
+  CallState& c = e.script.calls;
   std::shared_ptr<ScriptImage> label_image;
   if (hook.mode == HookMode::Label) {
     label_image = hook.image.lock();
@@ -18,14 +31,19 @@ bool EnterEventHook(Engine& e, EventHook& hook) {
       return true;
     }
   }
-  if (hook.mode == HookMode::File && e.script.calls.gosub_top + 1 >= kGosubTextStackSize) {
+  const bool own_entry = hook.mode == HookMode::File || NeedsOwnEntry(c, label_image);
+  if (own_entry && c.gosub_top + 1 >= kGosubTextStackSize) {
     FatalScriptError(e, Sjis("gosub text の stack が足りません"));
     return false;
   }
   if (!PushSoc(e, static_cast<int32_t>(CursorOffset(e)))) return false;
   ++e.host.scheduler.immediate_run;
   if (hook.mode == HookMode::Label) {
-    RunImageAt(e, std::move(label_image), hook.offset);
+    if (!own_entry) {
+      RunImageAt(e, std::move(label_image), hook.offset);
+    } else if (!CallEventHandler(e, std::move(label_image), hook.offset)) {
+      return false;
+    }
   } else {
     auto image = LoadScriptFile(e, hook.file);
     if (!image) {

@@ -91,11 +91,14 @@ int GetExitEvent(Engine& e) {
   return 0;
 }
 
-// Event handlers return to the script they interrupted: the top of the gosub text stack.
+// Label handlers return to the script they interrupted: the top of the gosub text stack, or
+// the entry below when the handler ran in an entry of its own.
 bool ReturnToTopImage(Engine& e) {
   int32_t offset;
   if (!PopSoc(e, &offset)) return false;
-  RunImageAt(e, Calls(e).gosub[Calls(e).gosub_top].image, static_cast<uint32_t>(offset));
+  const GosubTextEntry& top = Calls(e).gosub[Calls(e).gosub_top];
+  if (top.event_handler) return LeaveTopImage(e, static_cast<uint32_t>(offset));
+  RunImageAt(e, top.image, static_cast<uint32_t>(offset));
   return true;
 }
 
