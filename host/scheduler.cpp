@@ -240,8 +240,11 @@ void PlaceWaitMode(Engine& e, int32_t mode) {
 
 void EndWaitMode(Engine& e) { EndWaitModes(e, 1); }
 
+// n comes from scripts: more levels than the stack holds end them all, and a count of 0 or
+// below ends nothing.
 void EndWaitModes(Engine& e, int n) {
   WaitStack& w = Sched(e).waits;
+  if (n <= 0) return;
   w.top = n >= w.top ? 0 : w.top - n;
   w.modes[0] = 0;
 }

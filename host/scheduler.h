@@ -40,6 +40,7 @@ int EnterWaitMode(Engine& e, int32_t mode);
 // Push a mode below one that the caller enters at once.
 void PlaceWaitMode(Engine& e, int32_t mode);
 void EndWaitMode(Engine& e);
+// Pops n levels; more than the stack holds leave it at [0], n <= 0 pops none.
 void EndWaitModes(Engine& e, int n);
 void ResetWaitModes(Engine& e);
 inline int32_t CurrentWaitMode(const Engine& e) { return e.host.scheduler.waits.Current(); }

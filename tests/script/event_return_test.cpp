@@ -1,5 +1,5 @@
 // Event handlers return into the script they interrupted, whichever image their label lies in
-// and whatever calls they make.
+// and whatever calls they make; the wait-returning forms end a bounded number of wait modes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -207,6 +207,52 @@ TEST(EventReturns, AReturnOutsideTheInterruptedScriptNamesBothScripts) {
   EXPECT_NE(h.boxes()[0].find("jump to offset 5000 outside SCENE.SO4 (size "), std::string::npos) << h.boxes()[0];
   EXPECT_NE(h.boxes()[0].find("(instruction _return_event op 43 at offset "), std::string::npos) << h.boxes()[0];
   EXPECT_NE(h.boxes()[0].find(" of (built-in))"), std::string::npos) << h.boxes()[0];
+}
+
+// _return_wait n and _return_text_wait n: n levels of wait modes end, counted from the handler's
+// own; more than there are end them all, and 0 or a negative count ends none.
+TEST(EventReturns, WaitReturnsEndABoundedNumberOfWaitModes) {
+  struct Case {
+    const char* ret;
+    int top_at_end;       // wait-mode levels left at the end
+    bool wait_went_on;    // the interrupted 300 ms wait lasted to its end
+  };
+  const Case cases[] = {
+      {"_return_wait 1", 0, true},
+      {"_return_wait 2", 0, false},
+      {"_return_wait 100", 0, false},
+      {"_return_wait 2147483647", 0, false},
+      {"_return_wait 0", 2, false},
+      {"_return_wait -1", 2, false},
+      {"_return_wait -100000000", 2, false},
+      {"_return_wait -2147483647 - 1", 2, false},
+      {"_return_text_wait 1", 0, true},
+      {"_return_text_wait 100000000", 0, false},
+      {"_return_text_wait -100000000", 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ret);
+    const bool text = std::string(c.ret).rfind("_return_text", 0) == 0;
+    Harness h;
+    h.AddScript("H.SO4", Asm(std::string(c.ret) + "\n"));
+    h.backend.SetInput(Input("3 key SPACE\n"));
+    int top_at_end = -1;
+    h.at_end = [&](Engine& e) { top_at_end = e.host.scheduler.waits.top; };
+    h.Run(Asm(std::string(R"(
+        _set_key_hook 32, 1
+    )") + (text ? "_key_event_text \"H.SO4\"\n" : "_key_event h\n") + R"(
+        _wait 300
+        _get_time R2
+        _end
+    h:  )" + c.ret + "\n"));
+    EXPECT_TRUE(h.boxes().empty()) << h.boxes().front();
+    EXPECT_EQ(top_at_end, c.top_at_end);
+    if (c.wait_went_on) {
+      EXPECT_GE(h.reg(2), 55 + 300);
+    } else {
+      EXPECT_LT(h.reg(2), 55 + 300);
+    }
+  }
 }
 
 }  // namespace
