@@ -4,6 +4,7 @@
 
 #include "host/error.h"
 #include "platform/encoding.h"
+#include "script/operands.h"
 #include "script/script_fault.h"
 
 namespace qelta {
@@ -52,7 +53,7 @@ bool CallImage(Engine& e, std::shared_ptr<ScriptImage> image, bool borrowed, std
     return false;
   }
   RunImageAt(e, image, 0);
-  c.gosub[++c.gosub_top] = GosubTextEntry{std::move(image), borrowed, false};
+  c.gosub[++c.gosub_top] = GosubTextEntry{std::move(image), borrowed, 0};
   return true;
 }
 
@@ -63,7 +64,17 @@ bool CallEventHandler(Engine& e, std::shared_ptr<ScriptImage> image, uint32_t of
     return false;
   }
   RunImageAt(e, image, offset);
-  c.gosub[++c.gosub_top] = GosubTextEntry{std::move(image), true, true};
+  c.gosub[++c.gosub_top] = GosubTextEntry{std::move(image), true, c.soc_depth};
+  return true;
+}
+
+bool ReturnToPoppedOffset(Engine& e) {
+  CallState& c = e.script.calls;
+  const bool leaves_handler = c.soc_depth > 0 && c.gosub[c.gosub_top].handler_return_depth == c.soc_depth;
+  int32_t offset;
+  if (!PopSoc(e, &offset)) return false;
+  if (leaves_handler) return LeaveTopImage(e, static_cast<uint32_t>(offset));
+  JumpTo(e, static_cast<uint32_t>(offset));
   return true;
 }
 

@@ -12,11 +12,9 @@ namespace {
 
 // A label handler runs in the entry of the script it interrupted when its label lies in that
 // image. Otherwise it gets an entry of its own, so that the calls it makes return into its
-// image and its return leaves the entry; so does one that interrupts a handler with an entry of
-// its own, so that every return can tell from the top entry alone whether to leave it.
+// image and its return leaves the entry.
 bool NeedsOwnEntry(const CallState& c, const std::shared_ptr<ScriptImage>& label_image) {
-  const GosubTextEntry& top = c.gosub[c.gosub_top];
-  return label_image != top.image || top.event_handler;
+  return label_image != c.gosub[c.gosub_top].image;
 }
 
 }  // namespace

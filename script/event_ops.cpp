@@ -91,17 +91,6 @@ int GetExitEvent(Engine& e) {
   return 0;
 }
 
-// Label handlers return to the script they interrupted: the top of the gosub text stack, or
-// the entry below when the handler ran in an entry of its own.
-bool ReturnToTopImage(Engine& e) {
-  int32_t offset;
-  if (!PopSoc(e, &offset)) return false;
-  const GosubTextEntry& top = Calls(e).gosub[Calls(e).gosub_top];
-  if (top.event_handler) return LeaveTopImage(e, static_cast<uint32_t>(offset));
-  RunImageAt(e, top.image, static_cast<uint32_t>(offset));
-  return true;
-}
-
 bool ReturnFromFile(Engine& e) {
   if (Calls(e).gosub_top <= 0) {
     FatalScriptError(e, Sjis("gosub text の stack が足りません"));
@@ -111,9 +100,11 @@ bool ReturnFromFile(Engine& e) {
   return PopSoc(e, &offset) && LeaveTopImage(e, static_cast<uint32_t>(offset));
 }
 
+// Label handlers return to the script they interrupted: the running one, or the one below when
+// the handler ran in an entry of its own.
 int ReturnEvent(Engine& e) {
   SkipHeader(e);
-  if (!ReturnToTopImage(e)) return -1;
+  if (!ReturnToPoppedOffset(e)) return -1;
   EndWaitMode(e);
   return 1;
 }
@@ -128,7 +119,7 @@ int ReturnEventText(Engine& e) {
 int ReturnWait(Engine& e) {
   SkipHeader(e);
   const int32_t n = ValueOperand(e);
-  if (!ReturnToTopImage(e)) return -1;
+  if (!ReturnToPoppedOffset(e)) return -1;
   EndWaitModes(e, n);
   return 1;
 }

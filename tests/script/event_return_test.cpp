@@ -26,7 +26,9 @@ enum class HookKind { Label, File };
 enum class SetIn { MainScript, CalledFile };        // where the hook is set
 enum class Interrupted { WhereSet, FileCalledFromThere };  // where the key arrives
 enum class Action { Nothing, Gosub, GosubText, CallLib, NestedLabelEvent, NestedFileEvent };
-enum class Return { Event, Wait };                   // _return_event(_text) or _return(_text)_wait 1
+// _return_event(_text), _return(_text)_wait 1, or (label handlers) a plain _return, which leaves
+// the wait modes as they are.
+enum class Return { Event, Wait, Plain };
 
 struct Combination {
   HookKind kind;
@@ -43,7 +45,7 @@ std::string Describe(const Combination& c) {
          (c.set_in == SetIn::MainScript ? "the main script" : "a called file") + ", key while " +
          (c.interrupted == Interrupted::WhereSet ? "there" : "in a file called from there") + ", handler does " +
          kActions[static_cast<int>(c.action)] + ", returns with the " +
-         (c.ret == Return::Event ? "event" : "wait") + " form";
+         (c.ret == Return::Event ? "event" : c.ret == Return::Wait ? "wait" : "plain") + " form";
 }
 
 // The trace every combination must give: the interrupted script (1), the handler (10), what the
@@ -78,7 +80,8 @@ std::vector<uint8_t> BuildGame(Harness& h, const Combination& c) {
     case Action::NestedFileEvent: action = "_wait 220\n"; break;
   }
   std::string handler_return;
-  if (label) handler_return = c.ret == Return::Event ? "_return_event\n" : "_return_wait 1\n";
+  if (c.ret == Return::Plain) handler_return = "_return\n";
+  else if (label) handler_return = c.ret == Return::Event ? "_return_event\n" : "_return_wait 1\n";
   else handler_return = c.ret == Return::Event ? "_return_event_text\n" : "_return_text_wait 1\n";
   // The handler's body, and the subroutine its _gosub calls, in the image the handler runs in.
   const std::string handler = Mark(10) + action + Mark(11) + handler_return + "sub:\n" + Mark(20) + "_return\n";
@@ -121,7 +124,8 @@ TEST(EventReturns, EveryHandlerReturnsExactlyWhereTheScriptWasInterrupted) {
       for (Interrupted interrupted : {Interrupted::WhereSet, Interrupted::FileCalledFromThere})
         for (Action action : {Action::Nothing, Action::Gosub, Action::GosubText, Action::CallLib,
                               Action::NestedLabelEvent, Action::NestedFileEvent})
-          for (Return ret : {Return::Event, Return::Wait}) {
+          for (Return ret : {Return::Event, Return::Wait, Return::Plain}) {
+            if (ret == Return::Plain && kind == HookKind::File) continue;
             const Combination c{kind, set_in, interrupted, action, ret};
             SCOPED_TRACE(Describe(c));
             Harness h;
