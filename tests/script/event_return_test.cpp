@@ -64,8 +64,8 @@ std::vector<int32_t> ExpectedTrace(Action action) {
 }
 
 // Sets up the scripts of one combination in the harness and returns the main script. The key
-// (Space) arrives at tick 3, during a 400 ms wait; a nested event is a menu command at tick 5,
-// during a 220 ms wait of the handler.
+// (Space) arrives at tick 3, during a 400 ms wait that starts at 55 ms; a nested event is a menu
+// command at tick 5, during a 220 ms wait of the handler.
 std::vector<uint8_t> BuildGame(Harness& h, const Combination& c) {
   const bool label = c.kind == HookKind::Label;
   const bool nested = c.action == Action::NestedLabelEvent || c.action == Action::NestedFileEvent;
@@ -91,7 +91,7 @@ std::vector<uint8_t> BuildGame(Harness& h, const Combination& c) {
   if (c.action == Action::NestedLabelEvent) hooks += "_menu_event nested\n";
   if (c.action == Action::NestedFileEvent) hooks += "_menu_event_text \"NESTED.SO4\"\n";
 
-  const std::string waiting = Mark(1) + "_wait 400\n" + Mark(2);
+  const std::string waiting = Mark(1) + "_wait 400\n_get_time R98\n" + Mark(2);
   const std::string body = c.interrupted == Interrupted::WhereSet ? waiting : "_gosub_text \"WAITING.SO4\"\n";
   // The hooks go off before the script that set them ends, as a game's would.
   const std::string off = "_key_event_off\n_menu_event_off\n";
@@ -137,6 +137,13 @@ TEST(EventReturns, EveryHandlerReturnsExactlyWhereTheScriptWasInterrupted) {
             h.Run(BuildGame(h, c), 100);
             EXPECT_TRUE(h.boxes().empty()) << h.boxes().front();
             EXPECT_EQ(Trace(h), ExpectedTrace(action));
+            // The interrupted wait goes on after the handler, unless a plain return left the
+            // handler's run mode above it.
+            if (ret == Return::Plain) {
+              EXPECT_LT(h.reg(98), 55 + 400);
+            } else {
+              EXPECT_GE(h.reg(98), 55 + 400);
+            }
             EXPECT_EQ(gosub_top_at_end, 0);  // every entry the handlers raised was left
             EXPECT_EQ(soc_depth_at_end, 0);
           }
