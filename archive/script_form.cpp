@@ -5,11 +5,8 @@
 namespace qelta {
 
 bool LzssHeaderChecksOut(std::span<const uint8_t> header, uint64_t file_size) {
-  if (header.size() < kLzssHeaderSize || file_size < kLzssHeaderSize) return false;
-  const uint32_t length_field = LzssLengthField(header);
-  const uint64_t stream = file_size - kLzssHeaderSize;
-  if (length_field != stream && length_field != file_size) return false;
-  return LzssUnpackedLength(header) <= LzssMaxUnpackedLength(static_cast<size_t>(stream));
+  return header.size() >= kLzssHeaderSize && file_size >= kLzssHeaderSize &&
+         LzssLengthField(header) == file_size - kLzssHeaderSize;
 }
 
 bool IsSo4Image(std::span<const uint8_t> bytes) {

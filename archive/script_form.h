@@ -2,9 +2,11 @@
 // unpacked SO4 image itself (as the assembler writes with --raw and translators edit). The
 // tools and the engine's loader tell the two apart by the same rules, from the bytes alone.
 //
-// An LZSS block checks out when it is at least its 8-byte header, its length field is the
-// code-stream size (stored size - 8, as archive members hold it) or the whole block size (as
-// the encoder writes it), and its unpacked length is no more than its code stream can produce.
+// An LZSS block checks out when it is at least its 8-byte header and its length field is the
+// code-stream size (file size - 8), as the archive members and script files of the authoring
+// tools, qelta-as and qelta-arc hold it; the archive readers tell blocks from raw data by the
+// same equality. Whether the code stream really holds what the header claims is the
+// decoder's to find out: a damaged block is still a block, and is reported as damaged.
 //
 // An SO4 image checks out when it is not empty and its instruction chain, walked by the length
 // fields from offset 0, steps through whole instructions of at least 4 bytes (the header) and

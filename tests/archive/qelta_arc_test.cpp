@@ -23,15 +23,15 @@ TEST(QeltaArc, BuildAppendLoadRoundTrip) {
   ASSERT_TRUE(arc::LoadArchive(tmp.path() + "/G.EXE", "", "", &archive, &error)) << error;
   ASSERT_EQ(archive.members.size(), 2u);
   EXPECT_EQ(archive.members[0].offset, FakeImage().size()) << "data starts where the image ends";
-  std::span<const uint8_t> stored;
-  ASSERT_TRUE(arc::MemberBytes(archive, 0, &stored, &error));
+  std::vector<uint8_t> stored;
+  ASSERT_TRUE(arc::ReadMember(archive, 0, &stored, &error));
   EXPECT_TRUE(arc::MemberIsPacked(stored));
   std::vector<uint8_t> unpacked;
   ASSERT_TRUE(arc::UnpackedMember(stored, &unpacked, &error));
   EXPECT_EQ(unpacked, script);
-  ASSERT_TRUE(arc::MemberBytes(archive, 1, &stored, &error));
+  ASSERT_TRUE(arc::ReadMember(archive, 1, &stored, &error));
   EXPECT_FALSE(arc::MemberIsPacked(stored));
-  EXPECT_EQ(std::vector<uint8_t>(stored.begin(), stored.end()), image);
+  EXPECT_EQ(stored, image);
   EXPECT_EQ(archive.tags.at(0).date, 0x2E21);
 
   // Appending again replaces the archive instead of stacking a second one.
@@ -74,12 +74,11 @@ TEST(QeltaArc, ExtractionStaysInsideItsFolder) {
   ASSERT_TRUE(arc::LoadArchive(tmp.path() + "/in/S.DAT", "", "", &archive, &error)) << error;
   arc::ExtractOptions options;
   options.quiet = true;
-  int written = 0;
   FILE* sink = std::tmpfile();
-  const int skipped = arc::ExtractArchive(archive, tmp.path() + "/out", options, sink, sink, &written);
+  const arc::ExtractResult r = arc::ExtractArchive(archive, tmp.path() + "/out", options, sink, sink);
   std::fclose(sink);
-  EXPECT_EQ(written, 1);
-  EXPECT_EQ(skipped, 5) << "unsafe names and the later duplicate";
+  EXPECT_EQ(r.written, 1);
+  EXPECT_EQ(r.skipped, 5) << "unsafe names and the later duplicate";
   EXPECT_EQ(ReadBytes(tmp.path() + "/out/OK.DAT"), Bytes("hi"));
   EXPECT_FALSE(Exists(tmp.path() + "/ESCAPE"));
 }
@@ -98,8 +97,7 @@ TEST(QeltaArc, ListingIsAManifestThatRebuildsTheArchive) {
 
   arc::ExtractOptions options;
   options.quiet = true;
-  int written = 0;
-  ASSERT_EQ(arc::ExtractArchive(archive, tmp.path() + "/files", options, nullptr, stderr, &written), 0);
+  ASSERT_TRUE(arc::ExtractArchive(archive, tmp.path() + "/files", options, nullptr, stderr).ok());
   WriteFile(tmp.path() + "/manifest.txt", Bytes(listing));
   arc::CreateOptions create;
   create.manifest_path = tmp.path() + "/manifest.txt";
@@ -111,7 +109,9 @@ TEST(QeltaArc, ListingIsAManifestThatRebuildsTheArchive) {
   EXPECT_FALSE(rebuilt[1].pack);
   EXPECT_EQ(rebuilt[0].dos_date, 0x3021);
   EXPECT_EQ(rebuilt[0].dos_time, 0x1234);
-  EXPECT_EQ(rebuilt[0].data, members[0].data);
+  std::vector<uint8_t> data;
+  ASSERT_TRUE(arc::MemberData(rebuilt[0], &data, &error)) << error;
+  EXPECT_EQ(data, members[0].data);
   arc::ArchiveFiles a, b;
   ASSERT_TRUE(arc::BuildArchive(members, &a, &error));
   ASSERT_TRUE(arc::BuildArchive(rebuilt, &b, &error));

@@ -34,10 +34,10 @@ TEST(ScriptForm, BlocksImagesAndNeither) {
   };
   const Case cases[] = {
       {"archive member block (length field = stored size - 8)", member, ScriptForm::LzssBlock},
-      {"encoder block (length field = block size)", encoded, ScriptForm::LzssBlock},
+      {"encoder block (length field = block size)", encoded, ScriptForm::Unknown},
       {"empty block", LzssArchiveBlock({}), ScriptForm::LzssBlock},
       {"block with another length field", WithLengthField(member, 7), ScriptForm::Unknown},
-      {"block claiming more than its stream can hold", claims_too_much, ScriptForm::Unknown},
+      {"damaged block (claims more than its stream can hold)", claims_too_much, ScriptForm::LzssBlock},
       {"unpacked image", image, ScriptForm::Image},
       {"lone _end", {0, 0, 4, 0}, ScriptForm::Image},
       {"image with a data block behind a _goto", with_table, ScriptForm::Image},
