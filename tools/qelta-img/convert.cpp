@@ -3,10 +3,9 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
+#include "archive/host_file.h"
 #include "image/bmp.h"
 #include "image/bmp_write.h"
 #include "image/png_file.h"
@@ -77,34 +76,6 @@ bool Fail(std::string* error, std::string text) {
 
 void Warn(std::vector<std::string>* warnings, std::string text) {
   if (warnings) warnings->push_back(std::move(text));
-}
-
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail(error, path + ": cannot open");
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return Fail(error, path + ": cannot read");
-  return true;
-}
-
-// Written next to the target and renamed over it, so a failed write never leaves half a file.
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return Fail(error, path + ": cannot create");
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      std::remove(temporary.c_str());
-      return Fail(error, path + ": cannot write");
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return Fail(error, path + ": cannot write");
-  }
-  return true;
 }
 
 bool WritePt1(const Picture& picture, const WriteOptions& options, std::vector<uint8_t>& bytes, std::string* error,
@@ -258,16 +229,16 @@ bool ConvertFile(const std::string& input, const std::string& output, const Writ
   const std::optional<FileKind> kind = KindOfName(output);
   if (!kind) return Fail(error, output + ": the name must end in .pt1, .png or .bmp");
   std::vector<uint8_t> bytes;
-  if (!ReadFile(input, bytes, error)) return false;
+  if (!ReadHostFile(input, &bytes, error)) return false;
   Picture picture;
   std::string why;
   if (!ReadPicture(bytes, picture, &why)) return Fail(error, input + ": " + why);
   std::vector<uint8_t> out;
   if (!WritePicture(picture, *kind, options, out, &why, warnings)) return Fail(error, output + ": " + why);
-  return WriteFile(output, out, error);
+  return WriteFileAtomically(output, out, error);
 }
 
-std::string Describe(std::span<const uint8_t> bytes) {
+bool Describe(std::span<const uint8_t> bytes, std::string* text, std::string* error_out) {
   std::ostringstream out;
   const FileKind kind = KindOfBytes(bytes);
   Picture picture;
@@ -289,8 +260,9 @@ std::string Describe(std::span<const uint8_t> bytes) {
     }
   }
   if (!ok) {
-    out << "error: " << error << "\n";
-    return out.str();
+    *text = out.str();
+    *error_out = error;
+    return false;
   }
   const DecodedImage& image = picture.image;
   out << "size: " << image.width << " x " << image.height << "\n"
@@ -300,7 +272,8 @@ std::string Describe(std::span<const uint8_t> bytes) {
   if (picture.transparent) out << "transparent colour: " << Hex(*picture.transparent) << "\n";
   if (!picture.alpha.empty()) out << "alpha: yes\n";
   if (kind == FileKind::Png && picture.pt1) out << "PT1 note: " << NoteOf(*picture.pt1) << "\n";
-  return out.str();
+  *text = out.str();
+  return true;
 }
 
 bool MakePt1(std::span<const uint8_t> source, const WriteOptions& options, std::vector<uint8_t>& pt1,

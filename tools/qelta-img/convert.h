@@ -48,8 +48,9 @@ bool WritePicture(const Picture& picture, FileKind kind, const WriteOptions& opt
 bool ConvertFile(const std::string& input, const std::string& output, const WriteOptions& options,
                  std::string* error, std::vector<std::string>* warnings = nullptr);
 
-// A few lines about a picture file, for `qelta-img info`.
-std::string Describe(std::span<const uint8_t> bytes);
+// A few lines about a picture file, for `qelta-img info`: what its header says, and when it
+// decodes, what it holds. False with *error when it does not decode.
+bool Describe(std::span<const uint8_t> bytes, std::string* text, std::string* error);
 
 // A PNG (or bitmap) in memory straight to a PT1 file.
 bool MakePt1(std::span<const uint8_t> source, const WriteOptions& options, std::vector<uint8_t>& pt1,

@@ -3,23 +3,26 @@
 #include <cstdio>
 #include <optional>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "qelta-img/convert.h"
+#include "tool_common.h"
 
 namespace {
 
+constexpr const char* kTool = "qelta-img";
+
 constexpr const char* kHelp = R"(usage: qelta-img convert INPUT OUTPUT [options]
        qelta-img info FILE...
+       qelta-img --help | --version
 
 convert  reads a PNG, bitmap (.bmp) or PT1 file (told apart by their content) and writes
          OUTPUT in the format its extension names: .pt1, .png or .bmp.
          8-bit pictures (palette PNGs, 1/4/8-bit bitmaps, PT1 version 1) stay 8-bit in PNG
          and bitmap output; PT1 versions 0 and 2 are always 24-bit.
-info     prints the format, size, depth and, for PT1, the header fields.
+info     prints the format, size, depth and, for PT1, the header fields, on standard
+         output; a file that cannot be read or decoded is named on standard error.
 
 options for PT1 output:
   --version N    0 (LZSS over the pixels), 1 (LZSS over grey levels: the picture must be
@@ -34,14 +37,11 @@ A PT1 written as PNG keeps its version, key and position in a "qelta-pt1" text c
 its key as the PNG's transparent colour, so that converting the PNG back gives the same
 header. Bitmaps keep neither.
 
-  --help         this text
-Exit status: 0 done, 1 a file could not be read, converted or written, 2 bad command line.
+  --help         this text; --version alone prints the tool's version
+exit status: 0 done, 1 a file could not be read, converted or written, 2 bad command line
 )";
 
-int Usage(const std::string& message) {
-  std::fprintf(stderr, "qelta-img: %s\nTry 'qelta-img --help'.\n", message.c_str());
-  return 2;
-}
+int Usage(const std::string& message) { return qelta::tool::BadCommandLine(kTool, message); }
 
 int Convert(const std::vector<std::string>& args) {
   std::vector<std::string> files;
@@ -95,16 +95,20 @@ int Info(const std::vector<std::string>& files) {
   if (files.empty()) return Usage("info needs a FILE");
   int status = 0;
   for (const std::string& path : files) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "qelta-img: %s: cannot open\n", path.c_str());
+    std::vector<uint8_t> bytes;
+    std::string text, error;
+    if (!qelta::tool::ReadInput(path, &bytes, &error)) {
+      std::fprintf(stderr, "qelta-img: %s\n", error.c_str());
       status = 1;
       continue;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string text = qelta::img::Describe(bytes);
+    const bool ok = qelta::img::Describe(bytes, &text, &error);
     std::printf("%s:\n%s", path.c_str(), text.c_str());
-    if (text.find("\nerror: ") != std::string::npos) status = 1;
+    std::fflush(stdout);
+    if (!ok) {
+      std::fprintf(stderr, "qelta-img: %s: %s\n", path.c_str(), error.c_str());
+      status = 1;
+    }
   }
   return status;
 }
@@ -119,6 +123,7 @@ int main(int argc, char** argv) {
       return 0;
     }
   if (args.empty()) return Usage("no command");
+  if (args[0] == "--version") return qelta::tool::ShowVersion(kTool);
   const std::string command = args[0];
   args.erase(args.begin());
   if (command == "convert") return Convert(args);
