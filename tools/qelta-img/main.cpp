@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kTool = "qelta-img";
 
 constexpr const char* kHelp = R"(usage: qelta-img convert INPUT OUTPUT [options]
-       qelta-img info FILE...
+       qelta-img info FILE... [--memory-limit MIB]
        qelta-img --help | --version
 
 convert  reads a PNG, bitmap (.bmp) or PT1 file (told apart by their content) and writes
@@ -33,6 +33,12 @@ options for PT1 output:
                  with alpha below 128 are written in this colour.
   --x N, --y N   default position stored in the header. Default: the input's, else 0.
 
+options for both:
+  --memory-limit MIB  the most memory a picture may take to convert or describe (default
+                 1024). A larger picture is refused before its pixels are decoded, with
+                 what it would need; a 16384 x 16384 true-colour picture may need up to
+                 3.7 GiB to become PT1.
+
 A PT1 written as PNG keeps its version, key and position in a "qelta-pt1" text chunk and
 its key as the PNG's transparent colour, so that converting the PNG back gives the same
 header. Bitmaps keep neither.
@@ -43,12 +49,36 @@ exit status: 0 done, 1 a file could not be read, converted or written, 2 bad com
 
 int Usage(const std::string& message) { return qelta::tool::BadCommandLine(kTool, message); }
 
+// --memory-limit MIB at args[*i]: true when it was that option (and *error empty when its value
+// was good).
+bool MemoryLimitOption(const std::vector<std::string>& args, size_t* i, uint64_t* limit, std::string* error) {
+  if (args[*i] != "--memory-limit") return false;
+  if (*i + 1 >= args.size()) {
+    *error = "--memory-limit needs a number of MiB";
+    return true;
+  }
+  const std::string& value = args[++*i];
+  uint64_t mib = 0;
+  const bool digits = !value.empty() && value.size() <= 9 && value.find_first_not_of("0123456789") == std::string::npos;
+  if (digits) mib = std::stoull(value);
+  if (!digits || mib == 0) {
+    *error = "--memory-limit needs a positive number of MiB, not \"" + value + "\"";
+    return true;
+  }
+  *limit = mib << 20;
+  return true;
+}
+
 int Convert(const std::vector<std::string>& args) {
   std::vector<std::string> files;
   qelta::img::WriteOptions options;
+  uint64_t memory_limit = qelta::img::kDefaultMemoryLimit;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--version" || a == "--key" || a == "--x" || a == "--y") {
+    std::string bad;
+    if (MemoryLimitOption(args, &i, &memory_limit, &bad)) {
+      if (!bad.empty()) return Usage(bad);
+    } else if (a == "--version" || a == "--key" || a == "--x" || a == "--y") {
       if (i + 1 >= args.size()) return Usage(a + " needs a value");
       const std::string& value = args[++i];
       const std::optional<int32_t> v = a == "--key" ? qelta::img::ParseKey(value) : [&]() -> std::optional<int32_t> {
@@ -82,7 +112,7 @@ int Convert(const std::vector<std::string>& args) {
   if (!qelta::img::KindOfName(files[1])) return Usage(files[1] + ": the output name must end in .pt1, .png or .bmp");
   std::string error;
   std::vector<std::string> warnings;
-  const bool ok = qelta::img::ConvertFile(files[0], files[1], options, &error, &warnings);
+  const bool ok = qelta::img::ConvertFile(files[0], files[1], options, &error, &warnings, memory_limit);
   for (const std::string& w : warnings) std::fprintf(stderr, "qelta-img: warning: %s\n", w.c_str());
   if (!ok) {
     std::fprintf(stderr, "qelta-img: %s\n", error.c_str());
@@ -91,7 +121,19 @@ int Convert(const std::vector<std::string>& args) {
   return 0;
 }
 
-int Info(const std::vector<std::string>& files) {
+int Info(const std::vector<std::string>& args) {
+  std::vector<std::string> files;
+  uint64_t memory_limit = qelta::img::kDefaultMemoryLimit;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string bad;
+    if (MemoryLimitOption(args, &i, &memory_limit, &bad)) {
+      if (!bad.empty()) return Usage(bad);
+    } else if (args[i].size() > 1 && args[i][0] == '-') {
+      return Usage("unknown option " + args[i]);
+    } else {
+      files.push_back(args[i]);
+    }
+  }
   if (files.empty()) return Usage("info needs a FILE");
   int status = 0;
   for (const std::string& path : files) {
@@ -102,7 +144,7 @@ int Info(const std::vector<std::string>& files) {
       status = 1;
       continue;
     }
-    const bool ok = qelta::img::Describe(bytes, &text, &error);
+    const bool ok = qelta::img::Describe(bytes, &text, &error, memory_limit);
     std::printf("%s:\n%s", path.c_str(), text.c_str());
     std::fflush(stdout);
     if (!ok) {
