@@ -159,6 +159,28 @@ TEST(QeltaArc, NothingIsPackedTwice) {
   EXPECT_FALSE(Contains(text, "BG.PT1")) << "only scripts are read as blocks";
 }
 
+TEST(QeltaArc, ArchivesPast4GiBAreRefusedBeforeTheMemberIsWritten) {
+  uint64_t written = 0;
+  arc::ArchiveBuilder builder(
+      [&](std::span<const uint8_t> bytes, std::string*) {
+        written += bytes.size();
+        return true;
+      },
+      nullptr, 1000);
+  std::string error;
+  ASSERT_TRUE(builder.Add(Member("A.DAT", std::vector<uint8_t>(600)), &error)) << error;
+  EXPECT_FALSE(builder.Add(Member("B.DAT", std::vector<uint8_t>(600)), &error));
+  EXPECT_TRUE(Contains(error, "would pass 4 GiB with \"B.DAT\"")) << error;
+  for (const char* name : {"HUGE.DAT", "HUGE.SO4"}) {
+    arc::MemberSource huge = Member(name, {});
+    huge.path = "/dev/null";  // never read: the size alone refuses it
+    huge.size = uint64_t(5) << 30;
+    EXPECT_FALSE(builder.Add(huge, &error)) << name;
+  }
+  EXPECT_EQ(written, 600u);
+  EXPECT_EQ(builder.dat_size(), 600u);
+}
+
 TEST(QeltaArc, AppendingFromFilesGivesTheBytesOfTheInMemoryBuild) {
   TempDir tmp;
   ::mkdir((tmp.path() + "/files").c_str(), 0755);

@@ -167,15 +167,25 @@ bool ArchiveBuilder::CheckName(const MemberSource& m, std::string* error) {
   return true;
 }
 
+bool ArchiveBuilder::Fits(const MemberSource& m, uint64_t size, std::string* error) const {
+  if (size <= dat_limit_ - dat_size_) return true;
+  *error = "the archive would pass 4 GiB with \"" + SjisToUtf8(m.name) + "\" (" + std::to_string(size) + " bytes)";
+  return false;
+}
+
 bool ArchiveBuilder::Store(const MemberSource& m, uint64_t* stored, std::string* error) {
   const std::string shown = SjisToUtf8(m.name);
   auto note = [&](const std::string& text) {
     if (notes_) std::fprintf(notes_, "qelta-arc: %s\n", text.c_str());
   };
+  const uint64_t size = m.path.empty() ? m.data.size() : m.size;
   if (!m.pack && !IsScriptName(m.name)) {
-    *stored = m.path.empty() ? m.data.size() : m.size;
+    if (!Fits(m, size, error)) return false;
+    *stored = size;
     return m.path.empty() ? sink_(m.data, error) : CopyRange(m.path, m.offset, m.size, sink_, error);
   }
+  // A block holds at most 4 GiB unpacked; nothing larger is read into memory.
+  if (size > UINT32_MAX) return Fits(m, size, error);
   std::vector<uint8_t> data;
   if (!MemberData(m, &data, error)) return false;
   if (m.pack) {
@@ -189,6 +199,7 @@ bool ArchiveBuilder::Store(const MemberSource& m, uint64_t* stored, std::string*
     note("warning: " + shown + " is an unpacked SO4 image stored unpacked; the game reads the scripts of an "
          "archive as LZSS blocks (--pack '*.SO4' or the manifest's packed column packs it)");
   }
+  if (!Fits(m, data.size(), error)) return false;
   *stored = data.size();
   return sink_(data, error);
 }
@@ -197,10 +208,6 @@ bool ArchiveBuilder::Add(const MemberSource& m, std::string* error) {
   if (!CheckName(m, error)) return false;
   uint64_t stored = 0;
   if (!Store(m, &stored, error)) return false;
-  if (stored > UINT32_MAX || dat_size_ + stored > UINT32_MAX) {
-    *error = "the archive grows past 4 GiB at \"" + SjisToUtf8(m.name) + "\"";
-    return false;
-  }
   if (!AppendLstEntry(&lst_, {m.name, dat_size_, static_cast<uint32_t>(stored)}, error)) {
     *error = SjisToUtf8(*error);
     return false;
@@ -291,10 +298,10 @@ bool WriteAppendedArchive(const std::string& exe_path, const std::vector<MemberS
   AtomicFileWriter out;
   if (!out.Open(out_path, error)) return false;
   if (!CopyRange(exe_path, 0, image_size, WriterSink(&out), error)) return false;
-  ArchiveBuilder builder(WriterSink(&out), notes);
+  if (image_size > UINT32_MAX - kTrailerSize) return FitsBehind(image_size, 0, 0, 0, error);
+  ArchiveBuilder builder(WriterSink(&out), notes, UINT32_MAX - kTrailerSize - image_size);
   for (const MemberSource& m : members) {
     if (!builder.Add(m, error)) return false;
-    if (!FitsBehind(image_size, builder.dat_size(), builder.lst().size(), 0, error)) return false;
   }
   if (!FitsBehind(image_size, builder.dat_size(), builder.lst().size(), builder.tag().size(), error)) return false;
   const auto trailer =

@@ -49,7 +49,9 @@ using StoredSink = std::function<bool(std::span<const uint8_t> bytes, std::strin
 // to `notes` when it is set.
 class ArchiveBuilder {
  public:
-  ArchiveBuilder(StoredSink sink, FILE* notes) : sink_(std::move(sink)), notes_(notes) {}
+  // dat_limit: the most bytes the DAT may take (less than 4 GiB when it goes behind an image).
+  ArchiveBuilder(StoredSink sink, FILE* notes, uint64_t dat_limit = UINT32_MAX)
+      : sink_(std::move(sink)), notes_(notes), dat_limit_(dat_limit) {}
   bool Add(const MemberSource& m, std::string* error);
   uint64_t dat_size() const { return dat_size_; }
   const std::vector<uint8_t>& lst() const { return lst_; }
@@ -57,10 +59,13 @@ class ArchiveBuilder {
 
  private:
   bool CheckName(const MemberSource& m, std::string* error);
+  // Checked before a member's bytes go to the sink, so that nothing is written in vain.
+  bool Fits(const MemberSource& m, uint64_t size, std::string* error) const;
   bool Store(const MemberSource& m, uint64_t* stored, std::string* error);
 
   StoredSink sink_;
   FILE* notes_;
+  uint64_t dat_limit_;
   std::set<std::string> folded_names_;
   std::vector<uint8_t> lst_, tag_;
   uint64_t dat_size_ = 0;
