@@ -1,5 +1,6 @@
 // qelta-as: assembles SO4 script text into script files, and disassembles script files back
 // into text that assembles to the same bytes.
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -73,11 +74,13 @@ int AssembleFile(const Options& o) {
     }
   }
   const qelta::as::AssembleResult r = qelta::as::Assemble(source, Shown(o));
-  std::fputs(r.WarningText().c_str(), stderr);
-  if (!r.ok()) {
-    std::fputs(r.DiagnosticText().c_str(), stderr);
-    return Fail(std::to_string(r.diagnostics.size()) + " error(s); nothing written");
-  }
+  // Errors and warnings in the order of their lines, as an editor lists them.
+  std::vector<const qelta::as::Diagnostic*> all;
+  for (const auto& d : r.diagnostics) all.push_back(&d);
+  for (const auto& w : r.warnings) all.push_back(&w);
+  std::stable_sort(all.begin(), all.end(), [](auto* a, auto* b) { return a->line < b->line; });
+  for (const auto* d : all) std::fprintf(stderr, "%s\n", d->text.c_str());
+  if (!r.ok()) return Fail(std::to_string(r.diagnostics.size()) + " error(s); nothing written");
   const std::vector<uint8_t> file = o.raw ? r.bytes : qelta::LzssArchiveBlock(r.bytes);
   const std::string output = o.output.value_or(o.input == "-" ? "-" : DefaultOutput(o.input));
   if (!qelta::tool::WriteOutput(output, file, &error)) return Fail(error);

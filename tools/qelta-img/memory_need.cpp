@@ -19,9 +19,8 @@ int32_t Le32(std::span<const uint8_t> b, size_t at) {
 
 uint64_t Magnitude(int32_t v) { return v < 0 ? uint64_t(-int64_t(v)) : uint64_t(v); }
 
-}  // namespace
-
-std::optional<PictureShape> PeekPictureShape(std::span<const uint8_t> file) {
+// What the header says, whatever the sides.
+std::optional<PictureShape> PeekHeader(std::span<const uint8_t> file) {
   PictureShape s;
   s.kind = KindOfBytes(file);
   switch (s.kind) {
@@ -57,6 +56,18 @@ std::optional<PictureShape> PeekPictureShape(std::span<const uint8_t> file) {
     }
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<PictureShape> PeekPictureShape(std::span<const uint8_t> file) {
+  std::optional<PictureShape> shape = PeekHeader(file);
+  // Sides the decoders refuse anyway are theirs to report, with their own words.
+  if (shape && (shape->width < 1 || shape->width > uint64_t(kMaxImageSide) || shape->height < 1 ||
+                shape->height > uint64_t(kMaxImageSide))) {
+    return std::nullopt;
+  }
+  return shape;
 }
 
 uint64_t MemoryNeed(const PictureShape& shape, uint64_t file_size, std::optional<FileKind> output) {

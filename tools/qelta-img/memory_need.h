@@ -21,7 +21,8 @@ struct PictureShape {
   int decode_scratch = 0;    // bytes per pixel the decoder holds besides its result
 };
 
-// Nullopt when the header is too short to tell (the decoder then reports the file).
+// Nullopt when the header is too short to tell or claims sides the decoders refuse (they then
+// report the file).
 std::optional<PictureShape> PeekPictureShape(std::span<const uint8_t> file);
 
 // Bytes held at the peak: the file itself, the decoded picture and, when `output` is set, the
