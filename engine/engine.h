@@ -28,6 +28,7 @@ struct GraphicsState;
 struct ArchiveState;
 struct ImageState;
 struct TextState;
+struct SoundState;
 
 // Where the game is: its executable and the names made from it.
 struct GamePaths {
@@ -76,6 +77,7 @@ struct Engine {
   ArchiveState& archive;
   ImageState& image;
   TextState& text;
+  SoundState& sound;
 };
 
 // Configuration line n (1-19), Shift-JIS.

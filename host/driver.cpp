@@ -11,6 +11,7 @@
 #include "host/startup.h"
 #include "host/window_messages.h"
 #include "script/script_state.h"
+#include "sound/sound_state.h"
 
 namespace qelta {
 namespace {
@@ -33,7 +34,7 @@ bool StartEngine(Engine& e, const LaunchOptions& options) {
   HostState& h = e.host;
   e.options = options;
   e.game.module_path = options.game_path;
-  h.direct_sound_state = CommandLineDisablesDirectSound(options.words) ? 1 : 0;
+  e.sound.output_state = CommandLineDisablesDirectSound(options.words) ? 1 : 0;
 
   const int pre = InitPre(e);
   if (pre == 0) {

@@ -9,6 +9,7 @@
 #include "host/subsystems.h"
 #include "image/image_state.h"
 #include "input/input_state.h"
+#include "sound/sound_state.h"
 #include "text/text_state.h"
 
 namespace qelta {
@@ -20,6 +21,7 @@ struct Engine::Parts {
   ArchiveState archive;
   ImageState image;
   TextState text;
+  SoundState sound;
 };
 
 Engine::Engine(const Platform& p)
@@ -30,7 +32,8 @@ Engine::Engine(const Platform& p)
       graphics(parts_->graphics),
       archive(parts_->archive),
       image(parts_->image),
-      text(parts_->text) {
+      text(parts_->text),
+      sound(parts_->sound) {
   FillSubsystemTables(tables, EngineSubsystems());
   on_stop = DestroyMainWindow;
 }

@@ -14,8 +14,6 @@ namespace qelta {
 struct HostState {
   std::string class_name;      // the main window class name (line 1)
 
-  int direct_sound_state = 0;  // 0 not started, 1 disabled by -dsn, -1 in use
-
   std::string exit_command;
   std::string exit_command_dir;
 

@@ -25,6 +25,7 @@
 #include "script/random.h"
 #include "script/registers.h"
 #include "script/script_loader.h"
+#include "sound/sound_startup.h"
 #include "text/text_startup.h"
 #include "script/script_state.h"
 #include "input/input_state.h"
@@ -179,6 +180,7 @@ void Shutdown(Engine& e) {
   if (h.shut_down) return;
   h.shut_down = true;
   if (e.options.at_end) e.options.at_end(e);
+  SoundShutdown(e);
   ShutdownFileAccess(e);
   ReleaseInstanceLock(h.instance_lock_fd);
   h.instance_lock_fd = -1;
