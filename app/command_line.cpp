@@ -43,7 +43,9 @@ const char* UsageText() {
       "  --save-dir DIR          where saved games are written\n"
       "  --scale N               window scale in percent (default 100)\n"
       "  --fullscreen            start in full screen (Alt+Enter toggles)\n"
-      "  --soundfont FILE        General MIDI soundfont for music\n"
+      "  --audio-dump FILE.wav   at the end: everything the mixer produced (44100 Hz, 16-bit stereo)\n"
+      "  --cd-dir DIR            the folder of ripped CD tracks (default: the game's folder, then cd/)\n"
+      "  --soundfont FILE        General MIDI soundfont for music (default: TimGM6mb)\n"
       "  --font FACE=FILE        use FILE for the font face FACE\n"
       "  --help, --version\n"
       "exit status: the script's quit code (0 as a rule); 1 start-up failed; 2 bad command line;\n"
@@ -122,7 +124,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
       out->launch.save_dir = *v;
     } else if (a == "--soundfont") {
       if (!(v = need(i, a))) return false;
-      out->soundfont = *v;
+      out->launch.soundfont = *v;
+    } else if (a == "--audio-dump") {
+      if (!(v = need(i, a))) return false;
+      out->launch.audio_dump_path = *v;
+    } else if (a == "--cd-dir") {
+      if (!(v = need(i, a))) return false;
+      out->launch.cd_dir = *v;
     } else if (a == "--font") {
       if (!(v = need(i, a))) return false;
       const size_t eq = v->find('=');

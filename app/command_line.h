@@ -21,7 +21,6 @@ struct CommandLine {
   std::string screenshot_path;
   std::vector<std::pair<uint64_t, std::string>> shots;
   std::vector<std::pair<std::string, std::string>> fonts;  // FACE=FILE
-  std::string soundfont;
   bool help = false;
   bool version = false;
 };

@@ -13,6 +13,7 @@
 #include "host/driver.h"
 #include "platform/file_log.h"
 #include "platform/headless/headless_backend.h"
+#include "sound/sound_state.h"
 #if QELTA_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
 #endif
@@ -43,6 +44,10 @@ const char* ReasonText(EndReason reason) {
     case EndReason::TicksExhausted: return "ticks";
   }
   return "?";
+}
+
+void ReportDumpError(const Engine& engine) {
+  if (!engine.sound.dump_error.empty()) std::fprintf(stderr, "qelta: %s\n", engine.sound.dump_error.c_str());
 }
 
 }  // namespace
@@ -88,6 +93,7 @@ int main(int argc, char** argv) {
     Engine engine(sdl.platform(log.get()));
     const RunResult result = RunEngine(engine, cl.launch);
     if (log) log->WriteLine("end\t" + std::to_string(sdl.TickCount()) + "\t" + ReasonText(result.reason));
+    ReportDumpError(engine);
     if (!cl.screenshot_path.empty() && !sdl.WriteScreenshot(cl.screenshot_path, &why)) {
       std::fprintf(stderr, "qelta: %s\n", why.c_str());
     }
@@ -116,6 +122,7 @@ int main(int argc, char** argv) {
   Engine engine(headless.platform(log.get()));
   const RunResult result = RunEngine(engine, cl.launch);
   if (log) log->WriteLine("end\t" + std::to_string(headless.TickCount()) + "\t" + ReasonText(result.reason));
+  ReportDumpError(engine);
   if (!headless.Finish(cl.screenshot_path, &error)) {
     std::fprintf(stderr, "qelta: %s\n", error.c_str());
   }

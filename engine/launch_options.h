@@ -25,6 +25,9 @@ struct LaunchOptions {
   std::string data_dir;
   std::string save_dir;
   std::string config_dir;  // the registry store's folder; empty: $XDG_CONFIG_HOME/qelta
+  std::string audio_dump_path;  // --audio-dump: everything the mixer produced, as a WAVE file
+  std::string cd_dir;           // --cd-dir: the ripped tracks of the virtual disc
+  std::string soundfont;        // --soundfont: the General MIDI soundfont for music
   int scale = 100;
   bool fullscreen = false;
   uint64_t seed = 0;

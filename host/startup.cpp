@@ -112,6 +112,7 @@ int InitPre(Engine& e) {
 
   TextInitPre(e);
   GraphicsInitPre(e);
+  SoundInitPre(e);
   ResetWaitModes(e);
   ResetStringRegisterIndex(e);
   RuntimeReset(e);

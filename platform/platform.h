@@ -3,6 +3,7 @@
 // window, real time) and the headless backend (virtual clock, scripted input) implement.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -157,6 +158,33 @@ class Display {
   virtual bool Fullscreen() const { return false; }
 };
 
+// ---- sound output ---------------------------------------------------------------------------
+
+// What the audio device plays: the engine's mixer.
+class AudioSource {
+ public:
+  virtual ~AudioSource() = default;
+  // Writes `frames` frames of 16-bit stereo (left, right) at 44 100 Hz.
+  virtual void Render(int16_t* stereo, size_t frames) = 0;
+};
+
+// One output of 44 100 Hz 16-bit stereo that pulls from the engine's mixer.
+class Audio {
+ public:
+  static constexpr uint32_t kRate = 44100;
+  virtual ~Audio() = default;
+  // Starts pulling from `source`; false when no device could be opened.
+  virtual bool Open(AudioSource* source) = 0;
+  // Stops pulling; the source is not called again.
+  virtual void Close() = 0;
+  // True when Render is called on the engine's own thread, between the engine's calls (the
+  // headless sink): streams are then decoded synchronously before each block.
+  virtual bool PullsOnEngineThread() const = 0;
+  // Produces the frames that are due by now (the headless sink: floor(t x 44100 / 1000) frames
+  // by virtual time t); a real device pulls by itself.
+  virtual void CatchUp() {}
+};
+
 // ---- log ----------------------------------------------------------------------------------
 
 class Log {
@@ -173,6 +201,7 @@ struct Platform {
   EventSource* events = nullptr;
   Display* display = nullptr;
   Log* log = nullptr;  // may be null: nothing is logged
+  Audio* audio = nullptr;  // may be null: nothing is heard, nothing plays
 };
 
 }  // namespace qelta

@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libimgui-dev libfreetype-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
-  libvorbis-dev libfluidsynth-dev timgm6mb-soundfont
+  libvorbis-dev libfluidsynth-dev timgm6mb-soundfont libsndfile1-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   libpng-dev zlib1g-dev
   lua5.4 liblua5.4-dev

@@ -1,9 +1,24 @@
 #include "sound/sound_startup.h"
 
+#include "archive/file_access.h"
 #include "sound/sound_images.h"
+#include "sound/sound_output.h"
+#include "sound/sound_state.h"
 
 namespace qelta {
 
-void SoundShutdown(Engine& e) { FreeSoundImages(e); }
+void SoundInitPre(Engine& e) {
+  if (!e.options.audio_dump_path.empty()) OpenOutput(e);
+}
+
+void SoundShutdown(Engine& e) {
+  SoundState& s = e.sound;
+  if (s.output) {
+    SyncAudio(e);
+    if (!s.output->Close(&s.dump_error)) FileNote(e, "the audio dump was not written: " + s.dump_error);
+    s.output.reset();
+  }
+  FreeSoundImages(e);
+}
 
 }  // namespace qelta

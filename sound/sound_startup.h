@@ -5,6 +5,9 @@
 
 namespace qelta {
 
+// Clears the sound state for a run; opens the output at once when the run is dumped, so that
+// the dump starts at time 0.
+void SoundInitPre(Engine& e);
 // Stops every player, closes the output and frees the sound images; harmless when nothing
 // started.
 void SoundShutdown(Engine& e);

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "sound/sound_output.h"
 #include "sound/wave_file.h"
 
 namespace qelta {
@@ -39,6 +41,10 @@ struct SoundState {
   SoundSettings settings;
   // Shared: a player keeps the image it plays while the slot is loaded anew.
   std::array<std::shared_ptr<const SoundImage>, kSoundImageSlots> images;
+  // The mixer and the device (sound/sound_output.h).
+  std::unique_ptr<SoundOutput> output;
+  // Why the audio dump could not be written, when it could not.
+  std::string dump_error;
 };
 
 }  // namespace qelta

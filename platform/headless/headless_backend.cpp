@@ -153,6 +153,7 @@ Platform HeadlessBackend::platform(Log* log) {
   p.events = this;
   p.display = this;
   p.log = log;
+  p.audio = &audio_;
   return p;
 }
 
@@ -169,6 +170,7 @@ uint64_t HeadlessBackend::InstructionBudget(uint32_t slice_end_ms) {
 void HeadlessBackend::BusyWaitUntil(uint32_t target_ms) {
   const int64_t ahead_ms = static_cast<int32_t>(target_ms - NowMs());
   if (ahead_ms > 0) now_us_ = (now_us_ / 1000 + static_cast<uint64_t>(ahead_ms)) * 1000;
+  audio_.CatchUp();
 }
 
 LocalTime HeadlessBackend::LocalNow() {
@@ -244,6 +246,7 @@ PlatformEvent HeadlessBackend::WaitEvent() {
   // Idle until the next grid time; a late tick comes as soon as the work ended.
   const uint64_t now_ms = now_us_ / 1000;
   if (now_ms < next_tick_ms_) now_us_ = next_tick_ms_ * 1000;
+  audio_.CatchUp();
   const uint64_t tick = ticks_ + 1;
   if (!input_.empty() && input_.front().tick <= tick) {
     event.kind = PlatformEvent::Input;

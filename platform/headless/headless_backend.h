@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless_audio.h"
 #include "platform/platform.h"
 
 namespace qelta {
@@ -44,6 +45,7 @@ class HeadlessBackend : public Clock, public Dialogs, public EventSource, public
   bool Finish(const std::string& screenshot_path, std::string* error);
 
   const Picture& presented() const { return frame_; }
+  HeadlessAudio& audio() { return audio_; }
   uint64_t now_us() const { return now_us_; }
 
   // Clock
@@ -82,6 +84,7 @@ class HeadlessBackend : public Clock, public Dialogs, public EventSource, public
   void TrackKeyState(const InputEvent& event);
 
   uint64_t now_us_ = 0;
+  HeadlessAudio audio_{&now_us_};  // caught up whenever the clock moves
   uint64_t next_tick_ms_ = 55;
   uint64_t ticks_ = 0;
   uint64_t tick_limit_ = 0;  // 0: none

@@ -54,6 +54,7 @@ Platform SdlBackend::platform(Log* log) {
   p.events = this;
   p.display = this;
   p.log = log;
+  p.audio = &audio_;
   return p;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "platform/screen_fit.h"
+#include "platform/sdl/sdl_audio.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -70,6 +71,7 @@ class SdlBackend : public Clock, public Dialogs, public EventSource, public Disp
   SDL_Texture* texture_ = nullptr;
   int width_ = 0, height_ = 0, scale_x_ = 100, scale_y_ = 100;
   Picture frame_;
+  SdlAudio audio_;
 };
 
 }  // namespace qelta

@@ -41,6 +41,7 @@ struct Harness {
   RunResult result;
   std::optional<ConfigLines> config;  // the configuration lines; null: the engine's own values
   std::optional<uint64_t> seed;       // as --seed N
+  std::string audio_dump;             // as --audio-dump FILE
   // Runs once start-up is complete, before the first event (to set state no script can set).
   std::function<void(Engine&)> at_start;
 
@@ -66,6 +67,7 @@ struct Harness {
       if (at_end) at_end(e);
     };
     options.at_start = at_start;
+    options.audio_dump_path = audio_dump;
     backend.SetTickLimit(tick_limit);
     result = RunEngine(*engine, options);
     return result;

@@ -1,0 +1,32 @@
+// The SDL audio device: 44 100 Hz 16-bit stereo with a buffer of 512 frames (12 ms), whose
+// callback pulls from the engine's mixer on SDL's audio thread.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace qelta {
+
+class SdlAudio : public Audio {
+ public:
+  SdlAudio() = default;
+  ~SdlAudio() override;
+  SdlAudio(const SdlAudio&) = delete;
+  SdlAudio& operator=(const SdlAudio&) = delete;
+
+  bool Open(AudioSource* source) override;
+  void Close() override;
+  bool PullsOnEngineThread() const override { return false; }
+
+  static constexpr uint16_t kBufferFrames = 512;
+
+ private:
+  static void Callback(void* self, uint8_t* stream, int bytes);
+
+  uint32_t device_ = 0;
+  bool subsystem_ = false;
+  AudioSource* source_ = nullptr;
+};
+
+}  // namespace qelta
