@@ -34,6 +34,7 @@ std::vector<OpcodeInfo> JoinFamilies() {
       FontOps(),
       MessageOps(),
       SoundOps(),
+      ChannelOps(),
   };
   for (auto family : families) {
     all.insert(all.end(), family.begin(), family.end());

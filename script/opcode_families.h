@@ -30,5 +30,6 @@ std::span<const OpcodeInfo> ImageLoadOps();     // image/loadgrph.cpp
 std::span<const OpcodeInfo> FontOps();              // text/font_ops.cpp
 std::span<const OpcodeInfo> MessageOps();           // text/message_ops.cpp
 std::span<const OpcodeInfo> SoundOps();             // sound/sound_ops.cpp
+std::span<const OpcodeInfo> ChannelOps();           // sound/channel_ops.cpp
 
 }  // namespace qelta

@@ -15,10 +15,14 @@ namespace qelta {
 // The slot's entry; an index outside 0-255 is a script fault.
 std::shared_ptr<const SoundImage>& SoundImageSlot(Engine& e, int64_t slot);
 
-// A sound file decoded into a WAVE image; null after a failure, which has been reported (the
-// caller stops the engine). `for_memory_player` applies the rate conversions the memory
-// player needs.
-std::shared_ptr<const SoundImage> DecodeSoundFile(Engine& e, const std::string& name, bool for_memory_player);
+// How a failure to decode is told: a message box (the sound image loads, after which the engine
+// stops), or only a line in the log (a channel's own load, after which the game goes on).
+enum class DecodeFailures { Shown, Logged };
+
+// A sound file decoded into a WAVE image; null after a failure, which has been reported.
+// `for_memory_player` applies the rate conversions the memory player needs.
+std::shared_ptr<const SoundImage> DecodeSoundFile(Engine& e, const std::string& name, bool for_memory_player,
+                                                  DecodeFailures failures = DecodeFailures::Shown);
 
 // Loads the file into the slot (freed first). 0, or -1 after the failure's message, with the
 // engine stopped.

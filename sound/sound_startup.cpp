@@ -18,6 +18,9 @@ void SoundShutdown(Engine& e) {
     if (!s.output->Close(&s.dump_error)) FileNote(e, "the audio dump was not written: " + s.dump_error);
     s.output.reset();
   }
+  // Nothing plays any more: what the players and channels held can go.
+  s.channels = {};
+  s.memory_player = {};
   FreeSoundImages(e);
 }
 

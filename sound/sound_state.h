@@ -16,6 +16,8 @@ namespace qelta {
 
 constexpr int kSoundImageSlots = 256;
 
+struct StreamSource;  // sound/streams.h
+
 // A complete WAVE image in memory, and where its samples are.
 struct SoundImage {
   std::vector<uint8_t> bytes;
@@ -33,6 +35,66 @@ struct SoundSettings {
   bool accepts_32k = true;
   // 22 050 Hz images stay at their rate for the memory player (0: doubled to 44 100 Hz).
   bool keep_22k = true;
+  // Before a playing channel is stopped it is silenced and this long is waited.
+  uint32_t mute_wait_ms = 0;
+  // Channels keep playing while another program is active (off: they are silent meanwhile).
+  bool play_in_background = true;
+  // The memory player plays a channel's sound only when its priority passes: mode 0 priority
+  // >= level, mode 1 priority == level, other modes never.
+  int32_t priority_mode = 0;
+  int32_t priority_level = 0;
+};
+
+// A fade of a volume family or a channel: the fader moves by `step` every `interval` ticks
+// while the countdown runs.
+struct Fade {
+  int32_t step = 0;
+  int32_t interval = 0;
+  int32_t countdown = 0;  // 0: no fade
+  int32_t end_mode = 0;   // at 0 or 0xFFFF: 0 the fade stops, 1 it stops the playback too
+};
+
+// How a channel's volume was chosen when it last started to play.
+enum class VolumeMode { Fixed = 0, Group = 1, Voice = 2 };
+
+// One of the four channels.
+struct ChannelRecord {
+  enum State { Free = 0, FromImage = 1, FromFile = 2 };
+  int state = Free;
+  int32_t image = 0;          // the sound image that belongs to the channel
+  uint64_t duration_ms = 0;
+  // What the channel's voice plays: samples of its own (never changed while it has them), or a
+  // stream decoded ahead by the feeder.
+  std::shared_ptr<const SoundImage> samples;
+  std::shared_ptr<StreamJob> stream;
+  // What restarts a stream that played to its end.
+  std::shared_ptr<const StreamSource> stream_source;
+  // The image this channel loaded into its slot itself (without the channels' output): the one
+  // image freeing the channel may free.
+  std::shared_ptr<const SoundImage> loaded_image;
+  // The volume (Part of the volume system): chosen at play, changed by the mixer members.
+  VolumeMode volume_mode = VolumeMode::Fixed;
+  int32_t volume_argument = 0xFFFF;
+  uint32_t volume = 0xFFFF;
+  uint32_t fader = 0xFFFF;
+  Fade fade;
+};
+
+// The memory player: one sound at a time, from a sound image.
+struct MemoryPlayer {
+  std::shared_ptr<const SoundImage> sound;  // what it plays (kept while it plays)
+  int last_channel = -1;                    // the channel whose sound it played last
+};
+
+// What the five volume sliders carry into the game.
+struct VolumeGroups {
+  std::array<int32_t, 5> registers{-1, -1, -1, -1, -1};  // -1: full volume
+  std::array<int32_t, 5> raw{};
+  std::array<std::string, 5> names;
+  struct Range {
+    int32_t lowest = 0, highest = -1;  // the voice numbers of a range (none at start)
+  };
+  std::array<Range, 5> ranges;
 };
 
 struct SoundState {
@@ -41,6 +103,11 @@ struct SoundState {
   SoundSettings settings;
   // Shared: a player keeps the image it plays while the slot is loaded anew.
   std::array<std::shared_ptr<const SoundImage>, kSoundImageSlots> images;
+  std::array<ChannelRecord, 4> channels;
+  MemoryPlayer memory_player;
+  VolumeGroups groups;
+  // The game window is the active one (the volumes are applied only then).
+  bool active = true;
   // The mixer and the device (sound/sound_output.h).
   std::unique_ptr<SoundOutput> output;
   // Why the audio dump could not be written, when it could not.

@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/headless/headless_audio.h"
+#include "sound/feeder.h"
 #include "sound/mixer.h"
 #include "sound/sound_files.h"
 
@@ -122,6 +126,52 @@ TEST(HeadlessAudio, ProducesTheFramesDueByVirtualTime) {
     EXPECT_EQ(sink.produced(), frames) << us;
     EXPECT_EQ(counter.frames, frames) << us;
   }
+}
+
+}  // namespace
+}  // namespace qelta::test
+
+namespace qelta::test {
+namespace {
+
+// Writes frames of one value until its ring is full, counting its fills.
+class CountingJob : public StreamJob {
+ public:
+  CountingJob() : StreamJob(std::make_unique<SampleRing>(64, 1, 44100)) {}
+  void Fill() override {
+    ++fills;
+    const int16_t one = 1;
+    while (!cancelled() && ring().Write(&one, 1) == 1) {
+    }
+  }
+  std::atomic<int> fills{0};
+};
+
+TEST(Feeder, ItsThreadKeepsRingsFullAndLetsGoOfARemovedJob) {
+  auto job = std::make_shared<CountingJob>();
+  std::weak_ptr<CountingJob> watch = job;
+  {
+    Feeder feeder(true);
+    feeder.Add(job);
+    for (int i = 0; i < 500 && job->ring().Writable() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(job->ring().Writable(), 0u);
+    feeder.Remove(job.get());
+    EXPECT_TRUE(job->cancelled());
+    job.reset();
+    // The feeder's own reference goes with the round that held it.
+    for (int i = 0; i < 500 && !watch.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(watch.expired());
+  }  // the thread is joined here
+}
+
+TEST(Feeder, WithoutAThreadItFillsWhenAsked) {
+  auto job = std::make_shared<CountingJob>();
+  Feeder feeder(false);
+  feeder.Add(job);
+  EXPECT_EQ(job->fills.load(), 0);
+  feeder.FillAll();
+  EXPECT_EQ(job->fills.load(), 1);
+  EXPECT_EQ(job->ring().Readable(), job->ring().capacity());
 }
 
 }  // namespace

@@ -48,3 +48,35 @@ inline std::vector<uint8_t> WaveFile(uint16_t channels, uint32_t rate, uint16_t 
 }
 
 }  // namespace qelta::test
+
+#include <string>
+
+#include "support/fixture_game.h"
+
+namespace qelta::test {
+
+// The samples of a WAVE file written by --audio-dump (left, right, ...).
+inline std::vector<int16_t> DumpSamples(const std::string& path) {
+  const std::string text = ReadFile(path);
+  const std::vector<uint8_t> file(text.begin(), text.end());
+  const WaveParse p = ParseWave(file);
+  std::vector<int16_t> out(p.layout.data_bytes / 2);
+  if (p.fault == WaveFault::None) std::memcpy(out.data(), file.data() + p.layout.data_offset, out.size() * 2);
+  return out;
+}
+
+// The index of the first frame that is not silent, or -1.
+inline long FirstSoundFrame(const std::vector<int16_t>& stereo) {
+  for (size_t i = 0; i < stereo.size(); ++i)
+    if (stereo[i] != 0) return static_cast<long>(i / 2);
+  return -1;
+}
+
+// A mono ramp of n distinct non-zero samples.
+inline std::vector<int16_t> Ramp(size_t n, int start = 1, int step = 7) {
+  std::vector<int16_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<int16_t>(((start + static_cast<int>(i) * step) % 30000) + 1);
+  return v;
+}
+
+}  // namespace qelta::test

@@ -42,6 +42,7 @@ struct Harness {
   std::optional<ConfigLines> config;  // the configuration lines; null: the engine's own values
   std::optional<uint64_t> seed;       // as --seed N
   std::string audio_dump;             // as --audio-dump FILE
+  std::vector<std::string> words;     // the engine's own command-line words (-dsn)
   // Runs once start-up is complete, before the first event (to set state no script can set).
   std::function<void(Engine&)> at_start;
 
@@ -68,6 +69,7 @@ struct Harness {
     };
     options.at_start = at_start;
     options.audio_dump_path = audio_dump;
+    options.words = words;
     backend.SetTickLimit(tick_limit);
     result = RunEngine(*engine, options);
     return result;
