@@ -35,6 +35,7 @@ std::vector<OpcodeInfo> JoinFamilies() {
       MessageOps(),
       SoundOps(),
       ChannelOps(),
+      VolumeOps(),
   };
   for (auto family : families) {
     all.insert(all.end(), family.begin(), family.end());

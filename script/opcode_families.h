@@ -31,5 +31,6 @@ std::span<const OpcodeInfo> FontOps();              // text/font_ops.cpp
 std::span<const OpcodeInfo> MessageOps();           // text/message_ops.cpp
 std::span<const OpcodeInfo> SoundOps();             // sound/sound_ops.cpp
 std::span<const OpcodeInfo> ChannelOps();           // sound/channel_ops.cpp
+std::span<const OpcodeInfo> VolumeOps();            // sound/volume_ops.cpp
 
 }  // namespace qelta

@@ -4,10 +4,12 @@
 #include "sound/sound_images.h"
 #include "sound/sound_output.h"
 #include "sound/sound_state.h"
+#include "sound/volumes.h"
 
 namespace qelta {
 
 void SoundInitPre(Engine& e) {
+  ResetFaders(e);
   if (!e.options.audio_dump_path.empty()) OpenOutput(e);
 }
 

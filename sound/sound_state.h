@@ -86,6 +86,30 @@ struct MemoryPlayer {
   int last_channel = -1;                    // the channel whose sound it played last
 };
 
+// The four volume families, each on a bus of the mixer (the desktop's own mixer is never
+// touched): the main bus, and the CD audio, MIDI and wave buses below it.
+enum class Family { Main = 0, Cd = 1, Midi = 2, Wave = 3 };
+constexpr int kFamilies = 4;
+
+struct VolumeFamily {
+  int32_t method = 0;   // how the system volume is reached; main method 1 reaches none
+  int32_t restore = 0;  // 1: the system's own value is put back while the game is inactive
+  uint32_t volume = 1000;  // per mille of full scale (values up to 0xFFFF saturate)
+  uint32_t fader = 0xFFFF;
+  Fade fade;
+  // The value the family's control had when the volume system started; the desktop's own
+  // level is full scale.
+  uint32_t saved = 0xFFFF;
+};
+
+struct VolumeSystem {
+  bool started = false;  // by _mixer_config; until then no family reaches a control
+  std::array<VolumeFamily, kFamilies> families;
+  // The CD drive's own volume byte of CD method 2, kept here only (it was a machine-wide
+  // setting).
+  uint8_t cd_drive_volume = 255;
+};
+
 // What the five volume sliders carry into the game.
 struct VolumeGroups {
   std::array<int32_t, 5> registers{-1, -1, -1, -1, -1};  // -1: full volume
@@ -106,6 +130,7 @@ struct SoundState {
   std::array<ChannelRecord, 4> channels;
   MemoryPlayer memory_player;
   VolumeGroups groups;
+  VolumeSystem volumes;
   // The game window is the active one (the volumes are applied only then).
   bool active = true;
   // The mixer and the device (sound/sound_output.h).
