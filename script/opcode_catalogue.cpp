@@ -36,6 +36,7 @@ std::vector<OpcodeInfo> JoinFamilies() {
       SoundOps(),
       ChannelOps(),
       VolumeOps(),
+      MusicOps(),
   };
   for (auto family : families) {
     all.insert(all.end(), family.begin(), family.end());

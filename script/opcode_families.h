@@ -32,5 +32,6 @@ std::span<const OpcodeInfo> MessageOps();           // text/message_ops.cpp
 std::span<const OpcodeInfo> SoundOps();             // sound/sound_ops.cpp
 std::span<const OpcodeInfo> ChannelOps();           // sound/channel_ops.cpp
 std::span<const OpcodeInfo> VolumeOps();            // sound/volume_ops.cpp
+std::span<const OpcodeInfo> MusicOps();             // sound/music_ops.cpp
 
 }  // namespace qelta

@@ -23,6 +23,8 @@ void SoundShutdown(Engine& e) {
   // Nothing plays any more: what the players and channels held can go.
   s.channels = {};
   s.memory_player = {};
+  s.cd = CdPlayer{};
+  s.midi = MidiPlayer{};
   FreeSoundImages(e);
 }
 

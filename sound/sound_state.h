@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "sound/midi_synth.h"
 #include "sound/sound_output.h"
+#include "sound/virtual_disc.h"
 #include "sound/wave_file.h"
 
 namespace qelta {
@@ -110,6 +112,32 @@ struct VolumeSystem {
   uint8_t cd_drive_volume = 255;
 };
 
+// CD audio from the virtual disc (sound/virtual_disc.h).
+struct CdPlayer {
+  int32_t drive = -1;  // -1 the default device; otherwise 0 = A: ...; every drive reaches the disc
+  bool playing = false;
+  uint32_t from = 0, to = 0;  // the range played, in CD frames
+  int32_t loops = 0;          // plays of the range; 0 until stopped
+  int32_t loop_method = 0;    // how the range starts again (both ways sound the same here)
+  // Counts the plays: an end that belongs to an earlier play changes nothing.
+  uint32_t generation = 0;
+  std::shared_ptr<StreamJob> stream;
+  std::shared_ptr<const VirtualDisc> disc;  // read once, when first needed
+  // The table of contents as member 0 read it.
+  bool toc_read = false;
+  std::vector<std::pair<uint32_t, uint32_t>> toc;  // start, length in CD frames
+};
+
+// MIDI files through the synthesiser.
+struct MidiPlayer {
+  bool playing = false;
+  uint32_t generation = 0;
+  std::string path;   // the host file
+  int32_t loops = 0;  // plays; 0 until stopped
+  std::unique_ptr<MidiSynth> synth;  // made at the first song
+  bool synth_said = false;  // a synthesiser without its soundfont is said once
+};
+
 // What the five volume sliders carry into the game.
 struct VolumeGroups {
   std::array<int32_t, 5> registers{-1, -1, -1, -1, -1};  // -1: full volume
@@ -131,9 +159,12 @@ struct SoundState {
   MemoryPlayer memory_player;
   VolumeGroups groups;
   VolumeSystem volumes;
+  CdPlayer cd;
+  MidiPlayer midi;
   // The game window is the active one (the volumes are applied only then).
   bool active = true;
-  // The mixer and the device (sound/sound_output.h).
+  // The mixer and the device (sound/sound_output.h). Last, so that it goes first: nothing
+  // above may go while the mixer could still reach it.
   std::unique_ptr<SoundOutput> output;
   // Why the audio dump could not be written, when it could not.
   std::string dump_error;

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "script/registers.h"
+#include "sound/cd_audio.h"
 #include "sound/channels.h"
+#include "sound/midi_music.h"
 #include "sound/memory_player.h"
 #include "sound/sound_output.h"
 
@@ -91,6 +93,8 @@ void SetBus(Engine& e, Family f, uint32_t value) {
 
 // What a fade that reached its limit stops with end mode 1.
 void StopFamilyPlayback(Engine& e, Family f) {
+  if (f == Family::Main || f == Family::Cd) StopCd(e);
+  if (f == Family::Main || f == Family::Midi) StopMidi(e);
   if (f == Family::Main || f == Family::Wave) StopMemoryPlayer(e);
 }
 
