@@ -19,6 +19,7 @@ size_t ReadMemory(void* into, size_t size, size_t count, void* source) {
   auto* m = static_cast<MemorySource*>(source);
   if (size == 0) return 0;
   const size_t items = std::min(count, (m->data.size() - m->at) / size);
+  if (items == 0) return 0;
   std::memcpy(into, m->data.data() + m->at, items * size);
   m->at += items * size;
   return items;
@@ -104,7 +105,7 @@ bool DecodeOgg(std::span<const uint8_t> file, std::span<uint8_t> out) {
       }
     }
   }
-  std::memset(out.data() + done, 0, out.size() - done);
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(done), out.end(), 0);
   return ok;
 }
 

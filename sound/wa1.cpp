@@ -170,7 +170,7 @@ uint64_t Wa1RightChannelOffset(uint32_t method, uint64_t data_bytes) {
 
 void DecodeWa1Samples(uint32_t method, std::span<const uint8_t> stream, std::span<uint8_t> out) {
   const Wa1Method m = Wa1MethodInfo(method);
-  std::memset(out.data(), m.bits == 8 ? 0x80 : 0, out.size());
+  std::fill(out.begin(), out.end(), m.bits == 8 ? 0x80 : 0);
   if (!m.defined) return;
   const uint64_t codes = Wa1CodesPerChannel(method, out.size());
   const size_t step = m.stereo ? 2 : 1;

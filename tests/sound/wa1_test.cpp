@@ -16,6 +16,7 @@
 // 8-bit output is the high byte plus 128: 238 -> 128, 806 -> 131, -551 -> 125, -335 -> 126.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "sound/sound_files.h"
@@ -163,6 +164,44 @@ TEST(Wa1Decode, TheResumableDecoderGivesTheWholeDecodeInAnyPieces) {
     }
     EXPECT_EQ(Pcm16(out), whole) << "pieces of " << piece;
   }
+}
+
+}  // namespace
+}  // namespace qelta::test
+
+#include <cmath>
+
+#include "sound/wa1_encode.h"
+
+namespace qelta::test {
+namespace {
+
+TEST(Wa1Encode, EveryMethodItWritesDecodesToTheSameCloseSamples) {
+  std::vector<int16_t> mono(2000), stereo(4000);
+  for (size_t i = 0; i < mono.size(); ++i) {
+    mono[i] = static_cast<int16_t>(10000 * std::sin(i * 0.03));
+    stereo[2 * i] = mono[i];
+    stereo[2 * i + 1] = static_cast<int16_t>(-mono[i] / 2);
+  }
+  auto decode = [](const std::vector<uint8_t>& file) {
+    const Wa1HeaderResult h = ReadWa1Header(file);
+    EXPECT_EQ(h.fault, Wa1Fault::None);
+    std::vector<uint8_t> out(h.header.data_bytes);
+    DecodeWa1Samples(h.header.method, std::span<const uint8_t>(file).subspan(kWa1HeaderBytes), out);
+    std::vector<int16_t> samples(out.size() / 2);
+    std::memcpy(samples.data(), out.data(), out.size());
+    return samples;
+  };
+  // The prefix code carries the same codes as the nibbles.
+  const std::vector<int16_t> nibbles = decode(EncodeWa1(0, 22050, mono));
+  EXPECT_EQ(decode(EncodeWa1(4, 22050, mono)), nibbles);
+  const std::vector<int16_t> two = decode(EncodeWa1(8, 22050, stereo));
+  EXPECT_EQ(decode(EncodeWa1(12, 22050, stereo)), two);
+  ASSERT_EQ(nibbles.size(), mono.size());
+  ASSERT_EQ(two.size(), stereo.size());
+  for (size_t i = 100; i < mono.size(); ++i) ASSERT_NEAR(nibbles[i], mono[i], 400) << i;
+  for (size_t i = 200; i < stereo.size(); ++i) ASSERT_NEAR(two[i], stereo[i], 400) << i;
+  EXPECT_TRUE(EncodeWa1(2, 22050, mono).empty());
 }
 
 }  // namespace
