@@ -13,7 +13,7 @@ using namespace qelta;
 
 namespace {
 
-constexpr uint64_t kMaxOutput = uint64_t(4) << 20;
+constexpr uint64_t kMaxOutput = uint64_t(64) << 10;
 
 }  // namespace
 
@@ -37,10 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int channel = 0; channel < 2; ++channel) {
       NibbleChannelDecoder d(codes);
       uint64_t at = channel == 0 ? 0 : right, done = 0;
-      while (d.codes_left() > 0 && at < stream.size()) {
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(piece, stream.size() - at));
-        const auto p = d.Decode(stream.subspan(static_cast<size_t>(at), n), out.data() + 2 * done + channel, 2, piece);
-        if (p.samples == 0 && p.bytes == 0) break;
+      // A piece may end inside a byte: its low nibble comes with the next call, input or not.
+      while (d.codes_left() > 0) {
+        const size_t n = at < stream.size() ? static_cast<size_t>(std::min<uint64_t>(piece, stream.size() - at)) : 0;
+        const auto p = d.Decode(stream.subspan(static_cast<size_t>(std::min<uint64_t>(at, stream.size())), n),
+                                out.data() + 2 * done + channel, 2, piece);
+        if (p.samples == 0) break;  // the input has ended
         at += p.bytes;
         done += p.samples;
         piece = 1 + (piece * 7 + 3) % 97;

@@ -42,6 +42,7 @@ MidiSynth::MidiSynth(const std::string& soundfont, std::string* error) : fluid_(
   f.settings = new_fluid_settings();
   fluid_settings_setnum(f.settings, "synth.sample-rate", kMixRate);
   fluid_settings_setstr(f.settings, "player.timing-source", "sample");
+  fluid_settings_setnum(f.settings, "synth.gain", 0.4);  // the default 0.2 is quiet beside the voices
   f.synth = new_fluid_synth(f.settings);
   if (!f.synth) {
     *error = "the synthesiser could not be made";

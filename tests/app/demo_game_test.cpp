@@ -1,6 +1,10 @@
 // The demo game, run headless to its end as the default game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "support/fixture_game.h"
 
 namespace qelta::test {
@@ -26,6 +30,24 @@ TEST(DemoGame, RunsHeadlessToItsEndWithoutAMessage) {
   EXPECT_EQ(text.rfind("end\t", 0), 0u) << text;
   EXPECT_NE(text.find("\tquit\n"), std::string::npos) << text;
   EXPECT_GT(ReadFile(shot).size(), 100u);
+}
+
+// The chimes, the tune and the disc's track are heard, and the music is faded out before the
+// tour ends.
+TEST(DemoGame, TheTourIsHeardAndItsMusicFadesOut) {
+  TempDir dir;
+  const std::string mix = dir / "mix.wav";
+  const ProcessResult r = RunQelta({"--headless", "--input", Clicks(dir), "--audio-dump", mix}, dir.path());
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  const std::string wav = ReadFile(mix);
+  ASSERT_GT(wav.size(), 44u);
+  std::vector<int16_t> samples((wav.size() - 44) / 2);
+  std::memcpy(samples.data(), wav.data() + 44, samples.size() * 2);
+  int peak = 0;
+  for (int16_t s : samples) peak = std::max(peak, std::abs(int(s)));
+  EXPECT_GT(peak, 2000);
+  // The last tenth of a second: the fade stopped the music and the last chime has rung out.
+  for (size_t i = samples.size() - 2 * 4410; i < samples.size(); ++i) ASSERT_EQ(samples[i], 0) << i;
 }
 
 TEST(DemoGame, AKeyEndsTheTourEarly) {
@@ -68,6 +90,10 @@ TEST(DemoGame, AFolderRunsTheExecutableThatCarriesTheArchive) {
   TempDir dir;
   std::filesystem::copy_file(std::string(QELTA_BINARY_DIR) + "/demo/DEMO.EXE", dir / "DEMO.EXE");
   std::filesystem::copy_file(std::string(QELTA_BINARY_DIR) + "/demo/DEMO.cfg", dir / "DEMO.cfg");
+  // The music stands beside the executable: the MIDI tune and the virtual disc's track.
+  for (const char* music : {"THEME.MID", "track02.ogg"}) {
+    std::filesystem::copy_file(std::string(QELTA_BINARY_DIR) + "/demo/" + music, dir / music);
+  }
   WriteFile(dir / "SETUP.EXE", std::string("MZ an installer without an archive"));
   const std::string log = dir / "log.txt";
   const ProcessResult r = RunQelta({"--headless", "--input", Clicks(dir), "--log", log, dir.path()}, dir.path());
