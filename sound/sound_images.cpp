@@ -57,9 +57,15 @@ bool LoadOgg(const Decode& d, const std::vector<uint8_t>& file, SoundImage* imag
   image->bytes.assign(static_cast<size_t>(info.decoded_bytes) + 46, 0);
   const size_t header = WriteWaveHeader(format, static_cast<uint32_t>(info.decoded_bytes), image->bytes, true);
   const std::span<uint8_t> samples = std::span<uint8_t>(image->bytes).subspan(header);
-  while (!DecodeOgg(file, samples)) {
+  const auto decode = [&] {
+    if (DecodeOgg(file, samples)) return true;
     FileNote(d.e, SjisToUtf8(d.name) + ": the Ogg Vorbis data ends in an error");
-    if (!AskRetry(d, "load ogg allocateに失敗しました")) return false;
+    return false;
+  };
+  if (d.failures == DecodeFailures::Shown) {
+    if (!DecodeWithRetry(d.e, decode, Sjis("load ogg allocateに失敗しました"))) return false;
+  } else if (!decode()) {
+    return false;
   }
   image->layout = {format, header, static_cast<size_t>(info.decoded_bytes)};
   return true;
@@ -135,6 +141,13 @@ void ConvertForMemoryPlayer(Engine& e, SoundImage& image) {
 }
 
 }  // namespace
+
+bool DecodeWithRetry(Engine& e, const std::function<bool()>& decode, const std::string& message) {
+  while (!decode()) {
+    if (ReportError(e, message, BoxIcon::Warning, BoxButtons::RetryCancel) != BoxAnswer::Retry) return false;
+  }
+  return true;
+}
 
 std::shared_ptr<const SoundImage>& SoundImageSlot(Engine& e, int64_t slot) {
   if (slot < 0 || slot >= kSoundImageSlots) {

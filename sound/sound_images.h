@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ enum class DecodeFailures { Shown, Logged };
 // `for_memory_player` applies the rate conversions the memory player needs.
 std::shared_ptr<const SoundImage> DecodeSoundFile(Engine& e, const std::string& name, bool for_memory_player,
                                                   DecodeFailures failures = DecodeFailures::Shown);
+
+// Runs `decode` again while it fails and the player answers Retry to the message (Shift-JIS);
+// false after Cancel. A failed decode is never kept as if it had succeeded.
+bool DecodeWithRetry(Engine& e, const std::function<bool()>& decode, const std::string& message);
 
 // Loads the file into the slot (freed first). 0, or -1 after the failure's message, with the
 // engine stopped.

@@ -216,3 +216,41 @@ TEST(Channels, ChannelAndImageIndicesOutsideTheirTablesAreScriptErrors) {
 
 }  // namespace
 }  // namespace qelta::test
+
+namespace qelta::test {
+namespace {
+
+TEST(Channels, StoppingWaitsTheMuteWaitWithTheChannelSilenced) {
+  Harness h;
+  h.audio_dump = h.dir / "mix.wav";
+  WriteFile(h.dir / "S.WAV", WaveFile(1, 44100, 16, Pcm16(std::vector<int16_t>(44100, 9000))));
+  h.at_start = [](Engine& e) { e.sound.settings.mute_wait_ms = 200; };
+  h.Run(Asm(R"(
+      _dsound_init
+      _load_sound 0, "S.WAV"
+      _sound_length R30, 0
+      _dsound_set 0, 0
+      _dsound_play 0, 0, 0
+      _wait 100
+      _get_time R20
+      _dsound_stop 0
+      _get_time R21
+      _dsound_playing R10, 0
+      _end
+  )"));
+  EXPECT_EQ(h.reg(30), 1000);
+  EXPECT_EQ(h.reg(21) - h.reg(20), 200);
+  EXPECT_EQ(h.reg(10), 0);
+  // Heard until the stop began, silent through the wait.
+  const std::vector<int16_t> mix = DumpSamples(h.audio_dump);
+  const long start = FirstSoundFrame(mix);
+  ASSERT_GT(start, 0);
+  long last = start;
+  for (size_t i = 2 * start; i < mix.size(); i += 2)
+    if (mix[i] != 0) last = static_cast<long>(i / 2);
+  const long stop = static_cast<long>(int64_t(h.reg(20)) * 44100 / 1000);
+  EXPECT_EQ(last, stop - 1);
+}
+
+}  // namespace
+}  // namespace qelta::test

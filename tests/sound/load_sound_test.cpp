@@ -133,3 +133,37 @@ TEST(LoadSound, ASlotOutsideTheTableIsAScriptError) {
 
 }  // namespace
 }  // namespace qelta::test
+
+#include "sound/sound_images.h"
+
+namespace qelta::test {
+namespace {
+
+// A decode that fails is tried again after Retry and given up after Cancel, never kept.
+TEST(LoadSound, AFailedDecodeIsTriedAgainAfterRetryAndGivenUpAfterCancel) {
+  struct Case {
+    std::vector<std::string> answers;
+    int failures;  // before the decode succeeds
+    bool loaded;
+    int attempts;
+  } cases[] = {
+      {{"retry", "retry"}, 2, true, 3},
+      {{"retry", "cancel"}, 5, false, 2},
+      {{}, 1, false, 1},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    h.backend.SetAnswers(c.answers);
+    bool loaded = false;
+    int attempts = 0;
+    h.at_start = [&](Engine& e) {
+      loaded = DecodeWithRetry(e, [&] { return ++attempts > c.failures; }, "decode failed");
+    };
+    h.Run(Asm("_end\n"));
+    EXPECT_EQ(loaded, c.loaded);
+    EXPECT_EQ(attempts, c.attempts);
+  }
+}
+
+}  // namespace
+}  // namespace qelta::test

@@ -242,6 +242,23 @@ TEST(CdAudio, ErrorTextsFitTheirRoom) {
   EXPECT_EQ(SjisToUtf8(cut), "指定");  // two characters and the NUL in six bytes
 }
 
+TEST(CdAudio, TheDriveIsKeptAndEveryDriveReachesTheDisc) {
+  Harness h;
+  MakeDisc(h.dir.path());
+  h.Run(Asm(R"(
+      _cdda_get_drive R1
+      _cdda_set_drive 4
+      _cdda_get_drive R2
+      _cdda_play R3, 2, 0, 0, 0, 3, 0, 0, 0, 1
+      _cdda_drive_dialog R4, R5, 3
+      _end
+  )"));
+  EXPECT_EQ(h.reg(1), -1);
+  EXPECT_EQ(h.reg(2), 4);
+  EXPECT_EQ(h.reg(3), 0);
+  EXPECT_EQ(h.reg(4), 0);  // the dialog is cancelled
+}
+
 TEST(CdAudio, TheCdDirOptionNamesTheDiscsFolder) {
   Harness h;
   MakeDisc(h.dir / "elsewhere");
