@@ -20,6 +20,7 @@ void HeadlessAudio::CatchUp() {
   if (catching_up_) return;
   catching_up_ = true;
   const uint64_t due = *now_us_ / 1000 * kRate / 1000;
+  if (!source_) produced_ = std::max(produced_, due);  // nobody listens: nothing to mix
   while (produced_ < due) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(due - produced_, block_.size() / 2));
     if (source_) source_->Render(block_.data(), n);

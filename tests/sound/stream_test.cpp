@@ -1,6 +1,9 @@
 // Streamed channels play the same samples as channels loaded whole, looping included.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "sound/ogg_decode.h"
 #include "sound/sound_files.h"
 #include "sound/sound_state.h"
 #include "support/asm.h"
@@ -63,6 +66,14 @@ TEST(Streams, ALongStereoWa1StreamsBothChannelsAsAWholeDecodeGivesThem) {
   EXPECT_TRUE(streamed.mix == whole.mix);
   EXPECT_TRUE(HeardAt(streamed.mix, 10.5));
   EXPECT_FALSE(HeardAt(streamed.mix, 10.99));  // played once
+}
+
+TEST(Streams, AnOggFileGivenToStreamIsDecodedWholeAndPlays) {
+  std::vector<int16_t> tone(2 * 22050);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>(9000 * std::sin(i * 0.03));
+  const Played p = Play(EncodeOggVorbis(tone, 2, 44100), 1, 0, 300);
+  EXPECT_FALSE(p.streamed);
+  EXPECT_TRUE(HeardAt(p.mix, 0.2));
 }
 
 TEST(Streams, AShortWaveGivenToStreamIsLoadedWhole) {

@@ -183,6 +183,21 @@ TEST(Volumes, TheGamesVolumesGiveWayToTheSystemsWhileItIsInactive) {
   EXPECT_FLOAT_EQ(WaveBusGain(e), SystemValue(250, 0xFFFF) / 65535.0f);
 }
 
+TEST(Volumes, TheCdDrivesOwnVolumeStaysInTheEngine) {
+  Harness h;
+  uint8_t drive = 0;
+  float gain = 0;
+  h.at_end = [&](Engine& e) {
+    drive = e.sound.volumes.cd_drive_volume;
+    auto lock = e.sound.output->mixer().Lock();
+    gain = e.sound.output->mixer().bus_gain(Bus::Cd);
+  };
+  h.Run(Asm("_let R505, 2\n_mixer_config R500\n_mixer_get_cdda_vol R10\n_mixer_set_cdda_vol 500\n_end\n"));
+  EXPECT_EQ(h.reg(10), 1000);  // read from the drive's byte, full at start
+  EXPECT_EQ(drive, 127);       // 0x8000 of 0xFFFF, byte-scaled
+  EXPECT_FLOAT_EQ(gain, SystemValue(500, 0xFFFF) / 65535.0f);
+}
+
 TEST(Volumes, BeforeTheVolumeSystemStartsNoFamilyReachesItsBus) {
   Harness h;
   float gain = 0;
