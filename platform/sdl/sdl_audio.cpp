@@ -32,6 +32,7 @@ bool SdlAudio::Open(AudioSource* source) {
     source_ = nullptr;
     return false;
   }
+  buffer_frames_ = have.samples;
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
@@ -41,6 +42,7 @@ void SdlAudio::Close() {
   SDL_CloseAudioDevice(device_);  // waits for a running callback
   device_ = 0;
   source_ = nullptr;
+  buffer_frames_ = 0;
 }
 
 void SdlAudio::Callback(void* self, uint8_t* stream, int bytes) {

@@ -20,6 +20,8 @@ class SdlAudio : public Audio {
   bool PullsOnEngineThread() const override { return false; }
 
   static constexpr uint16_t kBufferFrames = 512;
+  // The device's buffer as SDL opened it, in frames (0 while closed).
+  uint32_t buffer_frames() const { return buffer_frames_; }
 
  private:
   static void Callback(void* self, uint8_t* stream, int bytes);
@@ -27,6 +29,7 @@ class SdlAudio : public Audio {
   uint32_t device_ = 0;
   bool subsystem_ = false;
   AudioSource* source_ = nullptr;
+  uint32_t buffer_frames_ = 0;
 };
 
 }  // namespace qelta
