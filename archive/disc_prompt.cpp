@@ -1,7 +1,6 @@
 #include "archive/disc_prompt.h"
 
 #include "archive/archive_state.h"
-#include "archive/host_file.h"
 #include "host/config.h"
 #include "host/pe_resources.h"
 #include "host/scheduler.h"
@@ -18,13 +17,10 @@ constexpr uint32_t kDiscLocationResource = 15;
 // The registry location of the disc folder: always string resource 15 of the executable (also
 // when a configuration file is in use), else the engine's own resource value.
 std::string DiscLocationResource(const Engine& e) {
-  std::vector<uint8_t> exe;
   std::string value;
-  if (ReadHostFile(e.host.module_path, &exe, nullptr)) {
-    const auto table = ReadPeStringTable(exe);
-    const auto it = table.find(kDiscLocationResource);
-    if (it != table.end()) value = it->second;
-  }
+  const auto table = ReadPeStringTable(e.platform.files->OpenRead(e.host.module_path));
+  const auto it = table.find(kDiscLocationResource);
+  if (it != table.end()) value = it->second;
   if (value.empty()) value = BuiltinConfig()[15];
   return value.substr(0, value.find_first_of(std::string("\0\n\r", 3)));
 }
@@ -69,7 +65,7 @@ std::optional<OpenedFile> DiscLocationPrompt(Engine& e, std::string_view name, A
     a.disc_path = folder + "\\";
     const std::string candidate = a.disc_path + std::string(name);
     if (const auto host = a.resolver.Find(candidate, PathKind::File)) {
-      HostFile file = access == Access::Read ? HostFile::OpenRead(*host) : HostFile::OpenReadWrite(*host);
+      HostFile file = OpenHostFile(e, *host, access);
       if (file.valid()) return OpenedFile{std::move(file), *host, candidate};
     }
   }

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "archive/host_file.h"
 #include "archive/qrn_format.h"
 #include "host/engine.h"
+#include "platform/file_system.h"
 
 namespace qelta {
 
@@ -42,6 +42,11 @@ struct OpenedFile {
 std::optional<OpenedFile> SearchOpen(Engine& e, std::string_view name, Access access, bool prompt_allowed);
 // The host path SearchOpen would open, without opening it.
 std::optional<std::string> SearchPath(Engine& e, std::string_view name);
+// The Windows names a name is looked for as, in order (with `DiscPath` when asked), each
+// folder once.
+std::vector<std::string> SearchCandidates(const Engine& e, std::string_view name, bool with_disc);
+// A host file opened through the platform.
+HostFile OpenHostFile(Engine& e, const std::string& host_path, Access access);
 
 // ---- the current file -----------------------------------------------------------------------
 
@@ -57,6 +62,8 @@ uint32_t SeekGameFile(Engine& e, int64_t distance, SeekMethod method);
 int CloseGameFile(Engine& e, std::string* committed_path = nullptr);
 // 0: created (at `DataPath` for a bare name when it is set) and current; -1: not.
 int CreateGameFile(Engine& e, std::string_view name, bool prompt);
+// Puts a new file in its target's place and tells the path resolver that the file is there.
+bool CommitNewFile(Engine& e, NewFile& file, std::string* error);
 int WriteGameFile(Engine& e, const void* buffer, uint32_t count, uint32_t* written, bool prompt);
 
 // ---- whole files ----------------------------------------------------------------------------

@@ -3,10 +3,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "host/launch_options.h"
 #include "host/main_window_state.h"
+#include "platform/file_system.h"
 
 namespace qelta {
 
@@ -62,9 +64,7 @@ struct HostState {
   bool shut_down = false;
   bool quit_posted = false;
   int quit_code = 0;
-  bool instance_lock_held = false;
-  int instance_lock_fd = -1;
-  std::string instance_lock_path;
+  std::unique_ptr<HeldLock> instance_lock;  // the single-instance lock, while it is held
 };
 
 }  // namespace qelta

@@ -1,12 +1,16 @@
 // The seam between the engine and the operating system. The engine never calls an OS or a
 // third-party library directly; it calls these interfaces, which the SDL backend (a real
-// window, real time) and the headless backend (virtual clock, scripted input) implement.
+// window, real time) and the headless backend (virtual clock, scripted input) implement. Both
+// reach the disk through the one real-disk file system of platform/posix/.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/file_system.h"
+#include "platform/processes.h"
 
 namespace qelta {
 
@@ -160,6 +164,8 @@ struct Platform {
   EventSource* events = nullptr;
   Display* display = nullptr;
   Log* log = nullptr;  // may be null: nothing is logged
+  FileSystem* files = nullptr;
+  Processes* processes = nullptr;
 };
 
 }  // namespace qelta

@@ -153,7 +153,20 @@ Platform HeadlessBackend::platform(Log* log) {
   p.events = this;
   p.display = this;
   p.log = log;
+  p.files = &RealDisk();
+  p.processes = this;
+  log_ = log;
   return p;
+}
+
+bool HeadlessBackend::Start(const std::vector<std::string>& program_and_arguments, const std::string& folder) {
+  if (program_and_arguments.empty()) return false;
+  if (log_) {
+    std::string arguments;
+    for (size_t i = 1; i < program_and_arguments.size(); ++i) arguments += (i > 1 ? " " : "") + program_and_arguments[i];
+    log_->WriteLine("spawn\t" + std::to_string(ticks_) + "\t" + program_and_arguments[0] + "\t" + arguments + "\t" + folder);
+  }
+  return true;
 }
 
 void HeadlessBackend::SetInput(std::vector<ScriptedInput> input) {

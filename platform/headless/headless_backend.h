@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/posix_file_system.h"
 
 namespace qelta {
 
@@ -30,7 +31,8 @@ bool ParseAnswers(const std::string& list, std::vector<std::string>* out, std::s
 // The Windows virtual-key code of a key name without its VK_ prefix (RETURN, A, F1, ...); -1 if unknown.
 int VirtualKeyByName(const std::string& name);
 
-class HeadlessBackend : public Clock, public Dialogs, public EventSource, public Display {
+// Files are the real disk's. No process is started: the log gets a "spawn" line instead.
+class HeadlessBackend : public Clock, public Dialogs, public EventSource, public Display, public Processes {
  public:
   HeadlessBackend();
 
@@ -75,6 +77,9 @@ class HeadlessBackend : public Clock, public Dialogs, public EventSource, public
   int scale_x() const { return scale_x_; }
   int scale_y() const { return scale_y_; }
 
+  // Processes
+  bool Start(const std::vector<std::string>& program_and_arguments, const std::string& folder) override;
+
  private:
   bool WriteDueShots(uint64_t up_to_tick, std::string* error);
   void TrackKeyState(const InputEvent& event);
@@ -91,6 +96,7 @@ class HeadlessBackend : public Clock, public Dialogs, public EventSource, public
   std::string shot_error_;
   Picture frame_;
   int scale_x_ = 100, scale_y_ = 100;
+  Log* log_ = nullptr;
 };
 
 }  // namespace qelta

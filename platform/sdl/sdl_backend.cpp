@@ -8,6 +8,7 @@
 
 #include "image/png_file.h"
 #include "platform/encoding.h"
+#include "platform/posix/posix_file_system.h"
 #include "platform/screen_fit.h"
 #include "platform/sdl/sdl_keys.h"
 
@@ -54,6 +55,8 @@ Platform SdlBackend::platform(Log* log) {
   p.events = this;
   p.display = this;
   p.log = log;
+  p.files = &RealDisk();
+  p.processes = &processes_;
   return p;
 }
 

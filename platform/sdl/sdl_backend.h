@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/posix/posix_processes.h"
 #include "platform/screen_fit.h"
 
 struct SDL_Window;
@@ -70,6 +71,7 @@ class SdlBackend : public Clock, public Dialogs, public EventSource, public Disp
   SDL_Texture* texture_ = nullptr;
   int width_ = 0, height_ = 0, scale_x_ = 100, scale_y_ = 100;
   Picture frame_;
+  PosixProcesses processes_;
 };
 
 }  // namespace qelta

@@ -1,7 +1,7 @@
 // The qelta command line, run as players and tests run it.
 #include <gtest/gtest.h>
 
-#include "host/instance_lock.h"
+#include "platform/posix/instance_lock.h"
 #include "support/fixture_game.h"
 
 namespace qelta::test {
@@ -93,11 +93,11 @@ TEST(QeltaCommandLine, ASecondInstanceEndsSilently) {
   game.WriteConfig({"t", "800", "600", "0", "0", "INIT.SO4", "EXE", "", "", "", "", "", "", "", "", "", "", "", mutex});
   game.WriteScript("INIT.SO4", kLetScript);
   const std::string lock = InstanceLockPath(mutex);
-  const int held = AcquireInstanceLock(lock);
-  ASSERT_GE(held, 0);
+  auto held = LockFile(lock);
+  ASSERT_TRUE(held);
   const std::string log = game.dir / "log.txt";
   const ProcessResult r = RunQelta({"--headless", "--log", log, game.exe});
-  ReleaseInstanceLock(held);
+  held.reset();
   ::unlink(lock.c_str());
   EXPECT_EQ(r.exit_status, 0) << r.output;
   EXPECT_EQ(Lines(ReadFile(log)), std::vector<std::string>{"end\t0\tsecond-instance"});

@@ -1,5 +1,6 @@
 #include "archive/file_access.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -270,6 +271,49 @@ TEST(GameFiles, CreatedFilesReplaceTheirTargetOnlyWhenClosed) {
   });
   EXPECT_EQ(FolderNames(game.dir), (std::vector<std::string>{"GAME.EXE", "SAVE01.DAT", "SAVE02.DAT"}))
       << "no temporary file is left";
+}
+
+// The game's folder with a stamp an hour ahead (a disk whose clock runs ahead): its listing
+// stays racy, so every miss could read it again.
+timespec StampAhead(const std::string& folder) {
+  timespec t{};
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  t.tv_sec += 3600;
+  const timespec times[2] = {t, t};
+  EXPECT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+  return t;
+}
+
+TEST(GameFiles, MissesReadTheGameFolderAtMostOncePerTick) {
+  Game game({Member("PACKED.DAT", Bytes("in the archive"))});
+  const timespec stamp = StampAhead(game.dir);
+  GameRun run;
+  run.RunInside(game, [&](Engine& e) {
+    const uint64_t before = e.archive.resolver.scans();
+    // Each load looks for a loose file first, as C:\PACKED.DAT and as PACKED.DAT.
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(Load(e, "PACKED.DAT"), Bytes("in the archive"));
+    EXPECT_LE(e.archive.resolver.scans(), before + 1);
+
+    // Another program's file, behind a stamp that did not change, is found after the next tick.
+    WriteFile(game.dir + "Other.Dat", Bytes("other"));
+    const timespec times[2] = {stamp, stamp};
+    ::utimensat(AT_FDCWD, game.dir.c_str(), times, 0);
+    ASSERT_EQ(run.backend.WaitEvent().kind, PlatformEvent::Tick);
+    EXPECT_EQ(Load(e, "OTHER.DAT"), Bytes("other"));
+  });
+}
+
+TEST(GameFiles, WhatTheEngineWritesIsFoundAtOnce) {
+  Game game(kNoMembers);
+  StampAhead(game.dir);
+  GameRun run;
+  run.RunInside(game, [&](Engine& e) {
+    ASSERT_EQ(ExistsOnDisk(e, "NEW.DAT"), 0);
+    const uint64_t before = e.archive.resolver.scans();
+    ASSERT_EQ(SaveWholeFile(e, "New.Dat", Bytes("saved"), false), 1);
+    EXPECT_EQ(Load(e, "NEW.DAT"), Bytes("saved"));
+    EXPECT_EQ(e.archive.resolver.scans(), before) << "the folder is not read again for the engine's own file";
+  });
 }
 
 TEST(GameFiles, DataAndDiscFoldersFromTheRegistryStore) {

@@ -1,9 +1,11 @@
 #include "archive/path_resolver.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "game_fixture.h"
+#include "platform/posix/posix_file_system.h"
 
 namespace qelta::test {
 namespace {
@@ -11,14 +13,34 @@ namespace {
 struct Folders {
   TempDir tmp;
   std::string game = tmp.path() + "/game/";
+  HeadlessBackend backend;  // its ticks are the resolver's
   PathResolver r;
   Folders() {
     ::mkdir(game.c_str(), 0755);
+    r.Attach(&RealDisk(), &backend);
     r.SetDrive('C', game);
     r.SetGameDrive('C');
     r.SetCurrentDirectory(WindowsPath{'C', {}});
   }
+  void NextTick() { ASSERT_EQ(backend.WaitEvent().kind, PlatformEvent::Tick); }
 };
+
+// Gives the folder a time stamp an hour ahead: its listings stay racy, as on a disk whose clock
+// runs ahead. Returns the stamp, for SameStamp.
+timespec StampInTheFuture(const std::string& folder) {
+  timespec t{};
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  t.tv_sec += 3600;
+  const timespec times[2] = {t, t};
+  EXPECT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+  return t;
+}
+
+// Puts the folder's stamp back, as a file system with a coarse clock would leave it.
+void SameStamp(const std::string& folder, const timespec& t) {
+  const timespec times[2] = {t, t};
+  EXPECT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+}
 
 TEST(PathResolver, MatchesComponentsWithoutRegardToCase) {
   Folders f;
@@ -70,9 +92,53 @@ TEST(PathResolver, ListingsAreCachedAndNoticeChanges) {
   for (int i = 0; i < 100; ++i) ASSERT_TRUE(f.r.Find("A.dat", PathKind::File));
   EXPECT_EQ(f.r.scans(), scans) << "hits do not read the folder again";
   WriteFile(f.game + "B.DAT", Bytes("b"));
+  // A new stamp (a second later: also a coarse clock sees it) makes the folder be read again.
+  const timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 1, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, f.game.c_str(), later, 0), 0);
   EXPECT_TRUE(f.r.Find("b.dat", PathKind::File)) << "a file made since is found";
   ::remove((f.game + "A.DAT").c_str());
+  const timespec again[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 2, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, f.game.c_str(), again, 0), 0);
   EXPECT_FALSE(f.r.Find("a.dat", PathKind::File));
+}
+
+TEST(PathResolver, ARacyFolderIsReadAgainAtMostOncePerTick) {
+  Folders f;
+  const timespec stamp = StampInTheFuture(f.game);
+  ASSERT_FALSE(f.r.Find("NONE.DAT", PathKind::File));
+  const uint64_t first = f.r.scans();
+  for (int i = 0; i < 1000; ++i) ASSERT_FALSE(f.r.Find("NONE" + std::to_string(i) + ".DAT", PathKind::File));
+  EXPECT_EQ(f.r.scans(), first) << "misses within the tick of the reading";
+
+  // Another program makes a file and the folder's stamp stays as it was.
+  WriteFile(f.game + "Other.Dat", Bytes("o"));
+  SameStamp(f.game, stamp);
+  EXPECT_EQ(f.r.Find("Other.Dat", PathKind::File), f.game + "Other.Dat") << "the exact name is looked at at once";
+  WriteFile(f.game + "Later.Dat", Bytes("l"));
+  SameStamp(f.game, stamp);
+  f.NextTick();
+  EXPECT_EQ(f.r.Find("LATER.DAT", PathKind::File), f.game + "Later.Dat") << "any spelling after the next tick";
+  const uint64_t second = f.r.scans();
+  EXPECT_EQ(second, first + 1);
+  for (int i = 0; i < 1000; ++i) ASSERT_FALSE(f.r.Find("NONE" + std::to_string(i) + ".DAT", PathKind::File));
+  EXPECT_EQ(f.r.scans(), second) << "one reading in this tick";
+  f.NextTick();
+  for (int i = 0; i < 1000; ++i) ASSERT_FALSE(f.r.Find("NONE" + std::to_string(i) + ".DAT", PathKind::File));
+  EXPECT_EQ(f.r.scans(), second + 1) << "and one in the next";
+}
+
+TEST(PathResolver, WhatTheEngineMakesIsKnownWithoutReadingTheFolder) {
+  Folders f;
+  StampInTheFuture(f.game);
+  ASSERT_FALSE(f.r.Find("SAVE.DAT", PathKind::File));
+  const uint64_t scans = f.r.scans();
+  const auto target = f.r.ForCreate("save.dat");
+  ASSERT_EQ(target, f.game + "save.dat");
+  WriteFile(*target, Bytes("s"));
+  f.r.NoteMade(*target);
+  f.NextTick();
+  EXPECT_EQ(f.r.Find("SAVE.DAT", PathKind::File), *target);
+  EXPECT_EQ(f.r.scans(), scans) << "the folder's new stamp is the engine's own change";
 }
 
 TEST(PathResolver, OverlayIsReadFirstAndTakesTheWrites) {
@@ -84,6 +150,7 @@ TEST(PathResolver, OverlayIsReadFirstAndTakesTheWrites) {
   EXPECT_EQ(f.r.Find("SAVE\\S.DAT", PathKind::File), f.game + "Save/S.DAT");
   EXPECT_EQ(f.r.ForCreate("save\\s.dat"), overlay + "Save/s.dat") << "the game's folder name is kept";
   WriteFile(overlay + "Save/s.dat", Bytes("mine"));
+  f.NextTick();  // made by another program: certainly found after the next tick
   EXPECT_EQ(f.r.Find("SAVE\\S.DAT", PathKind::File), overlay + "Save/s.dat");
   EXPECT_FALSE(f.r.ForCreate("NONE\\X.DAT")) << "a folder neither has";
 }

@@ -3,6 +3,9 @@
 #include <thread>
 
 #include "host/exit_command.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/posix/posix_processes.h"
+#include "support/engine_harness.h"
 #include "support/fixture_game.h"
 
 namespace qelta::test {
@@ -10,8 +13,9 @@ namespace {
 
 TEST(ExitCommand, StartsTheProgramInItsFolderWithoutAShell) {
   TempDir dir;
+  PosixProcesses processes;
   // The words are passed as they are: no shell expands or redirects them.
-  ASSERT_TRUE(StartExitCommand("touch \"made by exit command\" '$HOME' ;x", dir.path()));
+  ASSERT_TRUE(StartExitCommand(processes, "touch \"made by exit command\" '$HOME' ;x", dir.path()));
   for (int i = 0; i < 200 && !std::filesystem::exists(dir / "made by exit command"); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -21,8 +25,20 @@ TEST(ExitCommand, StartsTheProgramInItsFolderWithoutAShell) {
 }
 
 TEST(ExitCommand, AProgramThatCannotStartIsAFailure) {
-  EXPECT_FALSE(StartExitCommand("/nonexistent/program --flag", ""));
-  EXPECT_FALSE(StartExitCommand("   ", ""));
+  PosixProcesses processes;
+  EXPECT_FALSE(StartExitCommand(processes, "/nonexistent/program --flag", ""));
+  EXPECT_FALSE(StartExitCommand(processes, "   ", ""));
+}
+
+TEST(ExitCommand, AHeadlessRunLogsTheStartInsteadOfStartingIt) {
+  TempDir dir;
+  HeadlessBackend backend;
+  MemoryLog log;
+  const Platform platform = backend.platform(&log);
+  ASSERT_TRUE(StartExitCommand(*platform.processes, "touch \"new file\" second", dir.path()));
+  EXPECT_EQ(log.lines, std::vector<std::string>{"spawn\t0\ttouch\tnew file second\t" + dir.path()});
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(std::filesystem::exists(dir / "new file"));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <set>
 
-#include "archive/host_file.h"
+#include "platform/posix/atomic_file.h"
 #include "archive/lzss.h"
 #include "archive/sjis_names.h"
 #include "platform/encoding.h"

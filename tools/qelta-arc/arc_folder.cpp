@@ -10,7 +10,7 @@
 #include <map>
 #include <sstream>
 
-#include "archive/host_file.h"
+#include "platform/posix/atomic_file.h"
 #include "archive/sjis_names.h"
 #include "platform/encoding.h"
 

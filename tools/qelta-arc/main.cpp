@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/host_file.h"
+#include "platform/posix/atomic_file.h"
 #include "archive/lzss.h"
 #include "qelta-arc/arc_archive.h"
 #include "qelta-arc/arc_folder.h"

@@ -1,4 +1,4 @@
-#include "host/instance_lock.h"
+#include "platform/posix/instance_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,6 +8,21 @@
 #include <cstdlib>
 
 namespace qelta {
+namespace {
+
+class FileLock : public HeldLock {
+ public:
+  explicit FileLock(int fd) : fd_(fd) {}
+  ~FileLock() override {
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
 
 std::string InstanceLockPath(std::string_view name_sjis) {
   const char* dir = std::getenv("XDG_RUNTIME_DIR");
@@ -28,20 +43,14 @@ std::string InstanceLockPath(std::string_view name_sjis) {
   return std::string(dir) + "/" + file + ".lock";
 }
 
-int AcquireInstanceLock(const std::string& path) {
+std::unique_ptr<HeldLock> LockFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
+  if (fd < 0) return nullptr;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
-    return -1;
+    return nullptr;
   }
-  return fd;
-}
-
-void ReleaseInstanceLock(int fd) {
-  if (fd < 0) return;
-  ::flock(fd, LOCK_UN);
-  ::close(fd);
+  return std::make_unique<FileLock>(fd);
 }
 
 }  // namespace qelta

@@ -1,17 +1,18 @@
-// The single-instance guard: a lock file named after configuration line 19.
+// The single-instance lock of the real disk: a lock file named after the game's lock name.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/file_system.h"
 
 namespace qelta {
 
 // The lock file's path: under $XDG_RUNTIME_DIR, else the temporary directory. The name is
 // reduced to safe characters, so that it can never point elsewhere.
 std::string InstanceLockPath(std::string_view name_sjis);
-// Takes the lock; returns the open descriptor, or -1 when another instance holds it or the
-// file cannot be created.
-int AcquireInstanceLock(const std::string& path);
-void ReleaseInstanceLock(int fd);
+// Takes the lock of that file; null when another process holds it or the file cannot be made.
+std::unique_ptr<HeldLock> LockFile(const std::string& path);
 
 }  // namespace qelta
