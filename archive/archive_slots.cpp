@@ -339,7 +339,7 @@ int MergeArchives(Engine& e, std::string_view a, std::string_view b, std::string
   std::unique_ptr<NewFile> out_dat, out_lst, out_tag;
   for (auto [writer, suffix] : {std::pair{&out_dat, ".DAT"}, {&out_lst, ".LST"}, {&out_tag, ".TAG"}}) {
     const auto path = e.archive.resolver.ForCreate(base + suffix);
-    if (!path || !(*writer = e.platform.files->CreateReplacing(*path, nullptr))) return 1;
+    if (!path || !(*writer = CreateNewFile(e, *path, nullptr))) return 1;
   }
   std::vector<uint8_t> buffer;
   std::vector<uint8_t> lst, tag;

@@ -278,6 +278,11 @@ int CloseGameFile(Engine& e, std::string* committed_path) {
   return result;
 }
 
+std::unique_ptr<NewFile> CreateNewFile(Engine& e, const std::string& host_path, std::string* error) {
+  e.archive.resolver.BeforeMaking(host_path);
+  return Files(e).CreateReplacing(host_path, error);
+}
+
 bool CommitNewFile(Engine& e, NewFile& file, std::string* error) {
   if (!file.Commit(error)) return false;
   e.archive.resolver.NoteMade(file.target());
@@ -294,7 +299,7 @@ int CreateGameFile(Engine& e, std::string_view name, bool prompt) {
   for (;;) {
     const auto host = e.archive.resolver.ForCreate(target);
     std::string error = "no folder for " + SjisToUtf8(target);
-    if (host && (c.writer = Files(e).CreateReplacing(*host, &error))) {
+    if (host && (c.writer = CreateNewFile(e, *host, &error))) {
       c.kind = CurrentFile::Kind::Created;
       return 0;
     }

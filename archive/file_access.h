@@ -62,7 +62,9 @@ uint32_t SeekGameFile(Engine& e, int64_t distance, SeekMethod method);
 int CloseGameFile(Engine& e, std::string* committed_path = nullptr);
 // 0: created (at `DataPath` for a bare name when it is set) and current; -1: not.
 int CreateGameFile(Engine& e, std::string_view name, bool prompt);
-// Puts a new file in its target's place and tells the path resolver that the file is there.
+// A new file at a host path that replaces it when committed with CommitNewFile, which also
+// tells the path resolver that the file is there.
+std::unique_ptr<NewFile> CreateNewFile(Engine& e, const std::string& host_path, std::string* error);
 bool CommitNewFile(Engine& e, NewFile& file, std::string* error);
 int WriteGameFile(Engine& e, const void* buffer, uint32_t count, uint32_t* written, bool prompt);
 

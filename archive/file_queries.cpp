@@ -102,7 +102,7 @@ int CopyDiskFile(Engine& e, std::string_view source, std::string_view destinatio
   PathResolver& r = e.archive.resolver;
   const auto to = r.ForCreate(destination);
   if (!to) return 0;
-  const std::unique_ptr<NewFile> out = e.platform.files->CreateReplacing(*to, nullptr);
+  const std::unique_ptr<NewFile> out = CreateNewFile(e, *to, nullptr);
   if (!out) return 0;
   const auto from = r.Find(source, PathKind::File);
   HostFile in = from ? OpenHostFile(e, *from, Access::Read) : HostFile();

@@ -118,7 +118,9 @@ bool PathResolver::IsKind(const std::string& path, PathKind kind) {
 }
 
 bool PathResolver::MakeFolder(const std::string& path) {
-  if (!files_ || !files_->MakeFolder(path)) return false;
+  if (!files_) return false;
+  BeforeMaking(path);
+  if (!files_->MakeFolder(path)) return false;
   NoteMade(path);
   return true;
 }
@@ -145,9 +147,22 @@ bool PathResolver::Scan(const std::string& host_dir, const FileInfo& folder, Lis
   l->read_tick = Tick();
   l->racy = Racy(folder, files_->NowNs());
   l->by_folded.clear();
-  for (std::string& name : names) l->by_folded[FoldHostName(name)].push_back(std::move(name));
-  for (auto& [folded, same] : l->by_folded) std::sort(same.begin(), same.end());
+  l->by_folded.reserve(names.size());
+  for (std::string& name : names) AddName(l, std::move(name));
   return true;
+}
+
+void PathResolver::AddName(Listing* l, std::string name) {
+  auto [it, fresh] = l->by_folded.try_emplace(FoldHostName(name));
+  Spellings& s = it->second;
+  if (fresh) {
+    s.first = std::move(name);
+    return;
+  }
+  // Names that differ only in case: the first in byte order comes first.
+  if (s.first == name || std::find(s.more.begin(), s.more.end(), name) != s.more.end()) return;
+  if (name < s.first) std::swap(name, s.first);
+  s.more.insert(std::upper_bound(s.more.begin(), s.more.end(), name), std::move(name));
 }
 
 bool PathResolver::LookAgain(const std::string& host_dir, const std::string& utf8_name, Listing* l) {
@@ -160,11 +175,7 @@ bool PathResolver::LookAgain(const std::string& host_dir, const std::string& utf
   // Within the tick only the name as asked for: one look, not a reading of the folder.
   const FileKind kind = files_->Stat(host_dir + utf8_name).kind;
   if (kind == FileKind::Missing || kind == FileKind::Unknown) return false;
-  auto& same = l->by_folded[FoldHostName(utf8_name)];
-  if (std::find(same.begin(), same.end(), utf8_name) == same.end()) {
-    same.push_back(utf8_name);
-    std::sort(same.begin(), same.end());
-  }
+  AddName(l, utf8_name);
   return true;
 }
 
@@ -176,9 +187,9 @@ std::optional<std::string> PathResolver::Entry(const std::string& host_dir, cons
     if (!LookAgain(host_dir, utf8_name, l)) return std::nullopt;
     it = l->by_folded.find(FoldHostName(utf8_name));
   }
-  const auto& names = it->second;
-  const auto exact = std::find(names.begin(), names.end(), utf8_name);
-  return exact != names.end() ? *exact : names.front();
+  const Spellings& s = it->second;
+  if (s.first == utf8_name || std::find(s.more.begin(), s.more.end(), utf8_name) != s.more.end()) return utf8_name;
+  return s.first;
 }
 
 std::vector<std::string> PathResolver::Entries(const std::string& host_dir) {
@@ -189,32 +200,40 @@ std::vector<std::string> PathResolver::Entries(const std::string& host_dir) {
     if (!Scan(host_dir, folder, l)) l = nullptr;
   }
   if (l) {
-    for (const auto& [folded, names] : l->by_folded) out.insert(out.end(), names.begin(), names.end());
+    for (const auto& [folded, s] : l->by_folded) {
+      out.push_back(s.first);
+      out.insert(out.end(), s.more.begin(), s.more.end());
+    }
   }
   std::sort(out.begin(), out.end());
   return out;
 }
 
+void PathResolver::BeforeMaking(const std::string& host_path) {
+  if (files_) before_making_[host_path] = files_->Stat(SplitHostPath(host_path).first);
+}
+
 void PathResolver::NoteMade(const std::string& host_path) {
-  if (!files_) return;
+  const auto before = before_making_.find(host_path);
+  if (before == before_making_.end()) return;
+  const FileInfo folder_before = before->second;
+  before_making_.erase(before);
   auto [folder, name] = SplitHostPath(host_path);
   const auto it = cache_.find(folder);
   if (it == cache_.end() || name.empty()) return;
   Listing& l = it->second;
+  if (!SameFolder(l.folder, folder_before)) return;  // changed otherwise too: read it again
   const FileInfo now = files_->Stat(folder);
   if (now.kind != FileKind::Directory) {
     cache_.erase(it);
     return;
   }
-  auto& same = l.by_folded[FoldHostName(name)];
-  if (std::find(same.begin(), same.end(), name) == same.end()) {
-    same.push_back(name);
-    std::sort(same.begin(), same.end());
-  }
-  // The folder's new stamp is the engine's own change. Another program's change made in the
-  // meantime may hide behind it: the listing is racy, so a miss after the next tick reads the
-  // folder again.
+  AddName(&l, name);
+  // The new stamp is the engine's own change: the listing counts as read now. Another program's
+  // change in the same clock step may hide behind it, so it is racy: a miss in a later tick
+  // reads the folder again.
   l.folder = now;
+  l.read_tick = Tick();
   l.racy = true;
 }
 

@@ -6,9 +6,10 @@
 // The cache's rules: a folder is read again when its time stamp or identity changed. A folder
 // read so soon after its last change that another change could have kept the same time stamp
 // (or whose stamp lies in the future) is "racy": a lookup that misses in it reads it again, but
-// at most once per tick however many lookups miss (within a tick a miss only asks for the
-// exact name). Files and folders the engine makes itself enter the cache at once. So another
-// program's new file is found after the next tick at the latest.
+// at most once per tick however many lookups miss; within the tick a miss asks the disk for
+// the exact name only. Files and folders the engine makes itself enter the cache at once. So
+// another program's new file is found at once under its exact name, and under any spelling
+// after the next tick at the latest.
 //
 // The game's drive maps to the game's folder. When an overlay is set, files created in the game's
 // folder go to the overlay instead (same relative path), and lookups in the game's folder see
@@ -77,23 +78,32 @@ class PathResolver {
   // Every name in host_dir (from the cache).
   std::vector<std::string> Entries(const std::string& host_dir);
 
-  // The engine made (or replaced) the file or folder host_path: the cached listing of its folder
-  // knows it from now on.
+  // The engine is about to make (or replace) the file or folder host_path: its folder's state
+  // is kept for NoteMade.
+  void BeforeMaking(const std::string& host_path);
+  // The engine made host_path: the cached listing of its folder knows it from now on, without
+  // reading the folder again, unless the folder changed otherwise since BeforeMaking.
   void NoteMade(const std::string& host_path);
 
   // How many directory listings were read (tests watch it).
   uint64_t scans() const { return scans_; }
 
  private:
+  // The names of one spelling without case, in byte order (nearly always just one).
+  struct Spellings {
+    std::string first;
+    std::vector<std::string> more;
+  };
   struct Listing {
     FileInfo folder;         // the folder's time stamp and identity when it was read
     uint64_t read_tick = 0;  // the tick it was read in
     bool racy = false;       // read so soon after a change that a later change could keep the time
-    std::unordered_map<std::string, std::vector<std::string>> by_folded;
+    std::unordered_map<std::string, Spellings> by_folded;  // by the name without ASCII case
   };
   // The listing of host_dir, read again when the folder changed; null when it is no folder.
   Listing* Fresh(const std::string& host_dir);
   bool Scan(const std::string& host_dir, const FileInfo& folder, Listing* listing);
+  static void AddName(Listing* listing, std::string name);
   // After a miss of utf8_name in a racy listing: true when the name is there now.
   bool LookAgain(const std::string& host_dir, const std::string& utf8_name, Listing* listing);
   uint64_t Tick() const { return ticks_ ? ticks_->TickCount() : 0; }
@@ -111,6 +121,7 @@ class PathResolver {
   uint64_t scans_ = 0;
   FileSystem* files_ = nullptr;
   const EventSource* ticks_ = nullptr;
+  std::unordered_map<std::string, FileInfo> before_making_;  // by host path
 };
 
 }  // namespace qelta

@@ -2,7 +2,8 @@
 // game's folder first and misses there: the cost of the folder cache with an empty folder and
 // with 10 000 files, when the folder has not changed, right after another program changed it,
 // and right after the engine itself wrote a file into it. Each iteration is 1000 loads within
-// one tick. Prints, after the table, how much the 10 000 files cost over the empty folder.
+// one tick, the tick after the change. Prints, after the table, how much the 10 000 files cost
+// over the empty folder.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -101,6 +102,8 @@ void BM_MemberLoads(benchmark::State& state, int files, Before before) {
       fs::remove(g.dir / ("CHANGE" + std::to_string(change)));
       ++change;
     }
+    // Each iteration is a tick of its own: a folder is read at most once per tick.
+    if (g.backend.WaitEvent().kind != PlatformEvent::Tick) std::abort();
     state.ResumeTiming();
     if (before == Before::EngineWrote) {
       const uint8_t saved[16] = {};

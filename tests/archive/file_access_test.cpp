@@ -349,6 +349,8 @@ TEST(GameFiles, DataAndDiscFoldersFromTheRegistryStore) {
     EXPECT_FALSE(ResolveDiskPath(e, "M.MID"));
     EXPECT_FALSE(ResolveDiskPath(e, "X.DAT"));
     WriteFile(game.dir + "M.MID", Bytes("m"));
+    // Made by another program: found under any spelling after the next tick.
+    ASSERT_EQ(run.backend.WaitEvent().kind, PlatformEvent::Tick);
     EXPECT_EQ(ResolveDiskPath(e, "m.mid"), game.dir + "M.MID");
   });
 }

@@ -96,10 +96,9 @@ TEST(PathResolver, ListingsAreCachedAndNoticeChanges) {
   const timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 1, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, f.game.c_str(), later, 0), 0);
   EXPECT_TRUE(f.r.Find("b.dat", PathKind::File)) << "a file made since is found";
+  EXPECT_EQ(f.r.scans(), scans + 1);
   ::remove((f.game + "A.DAT").c_str());
-  const timespec again[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 2, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, f.game.c_str(), again, 0), 0);
-  EXPECT_FALSE(f.r.Find("a.dat", PathKind::File));
+  EXPECT_FALSE(f.r.Find("a.dat", PathKind::File)) << "a file removed since is not found";
 }
 
 TEST(PathResolver, ARacyFolderIsReadAgainAtMostOncePerTick) {
@@ -134,11 +133,20 @@ TEST(PathResolver, WhatTheEngineMakesIsKnownWithoutReadingTheFolder) {
   const uint64_t scans = f.r.scans();
   const auto target = f.r.ForCreate("save.dat");
   ASSERT_EQ(target, f.game + "save.dat");
+  f.r.BeforeMaking(*target);
   WriteFile(*target, Bytes("s"));
   f.r.NoteMade(*target);
-  f.NextTick();
   EXPECT_EQ(f.r.Find("SAVE.DAT", PathKind::File), *target);
   EXPECT_EQ(f.r.scans(), scans) << "the folder's new stamp is the engine's own change";
+
+  // A change of another program before the engine's own is not hidden behind it.
+  WriteFile(f.game + "Other.Dat", Bytes("o"));
+  const timespec ahead[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 7200, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, f.game.c_str(), ahead, 0), 0);
+  f.r.BeforeMaking(f.game + "SAVE2.DAT");
+  WriteFile(f.game + "SAVE2.DAT", Bytes("s"));
+  f.r.NoteMade(f.game + "SAVE2.DAT");
+  EXPECT_EQ(f.r.Find("OTHER.DAT", PathKind::File), f.game + "Other.Dat");
 }
 
 TEST(PathResolver, OverlayIsReadFirstAndTakesTheWrites) {
