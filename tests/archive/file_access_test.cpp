@@ -1,6 +1,5 @@
 #include "archive/file_access.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -273,17 +272,6 @@ TEST(GameFiles, CreatedFilesReplaceTheirTargetOnlyWhenClosed) {
       << "no temporary file is left";
 }
 
-// The game's folder with a stamp an hour ahead (a disk whose clock runs ahead): its listing
-// stays racy, so every miss could read it again.
-timespec StampAhead(const std::string& folder) {
-  timespec t{};
-  ::clock_gettime(CLOCK_REALTIME, &t);
-  t.tv_sec += 3600;
-  const timespec times[2] = {t, t};
-  EXPECT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
-  return t;
-}
-
 TEST(GameFiles, MissesReadTheGameFolderAtMostOncePerTick) {
   Game game({Member("PACKED.DAT", Bytes("in the archive"))});
   const timespec stamp = StampAhead(game.dir);
@@ -296,8 +284,7 @@ TEST(GameFiles, MissesReadTheGameFolderAtMostOncePerTick) {
 
     // Another program's file, behind a stamp that did not change, is found after the next tick.
     WriteFile(game.dir + "Other.Dat", Bytes("other"));
-    const timespec times[2] = {stamp, stamp};
-    ::utimensat(AT_FDCWD, game.dir.c_str(), times, 0);
+    SetStamp(game.dir, stamp);
     ASSERT_EQ(run.backend.WaitEvent().kind, PlatformEvent::Tick);
     EXPECT_EQ(Load(e, "OTHER.DAT"), Bytes("other"));
   });

@@ -1,6 +1,5 @@
 #include "archive/path_resolver.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -25,22 +24,7 @@ struct Folders {
   void NextTick() { ASSERT_EQ(backend.WaitEvent().kind, PlatformEvent::Tick); }
 };
 
-// Gives the folder a time stamp an hour ahead: its listings stay racy, as on a disk whose clock
-// runs ahead. Returns the stamp, for SameStamp.
-timespec StampInTheFuture(const std::string& folder) {
-  timespec t{};
-  ::clock_gettime(CLOCK_REALTIME, &t);
-  t.tv_sec += 3600;
-  const timespec times[2] = {t, t};
-  EXPECT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
-  return t;
-}
 
-// Puts the folder's stamp back, as a file system with a coarse clock would leave it.
-void SameStamp(const std::string& folder, const timespec& t) {
-  const timespec times[2] = {t, t};
-  EXPECT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
-}
 
 TEST(PathResolver, MatchesComponentsWithoutRegardToCase) {
   Folders f;
@@ -93,8 +77,7 @@ TEST(PathResolver, ListingsAreCachedAndNoticeChanges) {
   EXPECT_EQ(f.r.scans(), scans) << "hits do not read the folder again";
   WriteFile(f.game + "B.DAT", Bytes("b"));
   // A new stamp (a second later: also a coarse clock sees it) makes the folder be read again.
-  const timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 1, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, f.game.c_str(), later, 0), 0);
+  SetStamp(f.game, timespec{::time(nullptr) + 1, 0});
   EXPECT_TRUE(f.r.Find("b.dat", PathKind::File)) << "a file made since is found";
   EXPECT_EQ(f.r.scans(), scans + 1);
   ::remove((f.game + "A.DAT").c_str());
@@ -103,7 +86,7 @@ TEST(PathResolver, ListingsAreCachedAndNoticeChanges) {
 
 TEST(PathResolver, ARacyFolderIsReadAgainAtMostOncePerTick) {
   Folders f;
-  const timespec stamp = StampInTheFuture(f.game);
+  const timespec stamp = StampAhead(f.game);
   ASSERT_FALSE(f.r.Find("NONE.DAT", PathKind::File));
   const uint64_t first = f.r.scans();
   for (int i = 0; i < 1000; ++i) ASSERT_FALSE(f.r.Find("NONE" + std::to_string(i) + ".DAT", PathKind::File));
@@ -111,10 +94,10 @@ TEST(PathResolver, ARacyFolderIsReadAgainAtMostOncePerTick) {
 
   // Another program makes a file and the folder's stamp stays as it was.
   WriteFile(f.game + "Other.Dat", Bytes("o"));
-  SameStamp(f.game, stamp);
+  SetStamp(f.game, stamp);
   EXPECT_EQ(f.r.Find("Other.Dat", PathKind::File), f.game + "Other.Dat") << "the exact name is looked at at once";
   WriteFile(f.game + "Later.Dat", Bytes("l"));
-  SameStamp(f.game, stamp);
+  SetStamp(f.game, stamp);
   f.NextTick();
   EXPECT_EQ(f.r.Find("LATER.DAT", PathKind::File), f.game + "Later.Dat") << "any spelling after the next tick";
   const uint64_t second = f.r.scans();
@@ -128,7 +111,7 @@ TEST(PathResolver, ARacyFolderIsReadAgainAtMostOncePerTick) {
 
 TEST(PathResolver, WhatTheEngineMakesIsKnownWithoutReadingTheFolder) {
   Folders f;
-  StampInTheFuture(f.game);
+  StampAhead(f.game);
   ASSERT_FALSE(f.r.Find("SAVE.DAT", PathKind::File));
   const uint64_t scans = f.r.scans();
   const auto target = f.r.ForCreate("save.dat");
@@ -141,8 +124,7 @@ TEST(PathResolver, WhatTheEngineMakesIsKnownWithoutReadingTheFolder) {
 
   // A change of another program before the engine's own is not hidden behind it.
   WriteFile(f.game + "Other.Dat", Bytes("o"));
-  const timespec ahead[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 7200, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, f.game.c_str(), ahead, 0), 0);
+  SetStamp(f.game, timespec{::time(nullptr) + 7200, 0});
   f.r.BeforeMaking(f.game + "SAVE2.DAT");
   WriteFile(f.game + "SAVE2.DAT", Bytes("s"));
   f.r.NoteMade(f.game + "SAVE2.DAT");
