@@ -9,8 +9,8 @@
 #include "app/builtin_game.h"
 #include "app/command_line.h"
 #include "app/game_location.h"
-#include "host/engine.h"
-#include "host/startup.h"
+#include "engine/engine.h"
+#include "host/driver.h"
 #include "platform/file_log.h"
 #include "platform/headless/headless_backend.h"
 #if QELTA_HAVE_SDL

@@ -8,9 +8,11 @@
 #include "archive/archive_state.h"
 #include "archive/disc_prompt.h"
 #include "archive/sjis_names.h"
-#include "host/error.h"
-#include "platform/encoding.h"
+#include "engine/error.h"
+#include "base/encoding.h"
+#include "host/pe_resources.h"
 #include "state/registry_store.h"
+#include "base/sjis.h"
 
 namespace qelta {
 namespace {
@@ -23,7 +25,7 @@ std::string FallbackDataFolder(const Engine& e) {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
   std::string base = xdg && *xdg ? std::string(xdg) : std::string(home && *home ? home : ".") + "/.local/share";
-  return base + "/qelta/" + SjisToUtf8(e.host.exe_base_name) + "/";
+  return base + "/qelta/" + SjisToUtf8(e.game.exe_base_name) + "/";
 }
 
 std::string WithSlash(std::string folder) {
@@ -32,18 +34,7 @@ std::string WithSlash(std::string folder) {
 }
 
 // True when the last character is a backslash (not the second byte of a double-byte one).
-bool EndsInSeparator(std::string_view text) {
-  bool separator = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (IsSjisLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
-      ++i;
-      separator = false;
-    } else {
-      separator = text[i] == '\\';
-    }
-  }
-  return separator;
-}
+bool EndsInSeparator(std::string_view text) { return EndsWithSjisByte(text, '\\'); }
 
 // A prefix from the registry store: the string up to its NUL, with a trailing backslash.
 // Empty when the value is longer than a path may be.
@@ -107,6 +98,15 @@ HostFile OpenHostFile(Engine& e, const std::string& host_path, Access access) {
   return access == Access::Read ? Files(e).OpenRead(host_path) : Files(e).OpenReadWrite(host_path);
 }
 
+std::map<uint32_t, std::string> ExecutableStrings(Engine& e) {
+  const HostFile exe = Files(e).OpenRead(e.game.module_path);
+  const int64_t size = exe.Size();
+  if (size < 0) return {};
+  return ReadPeStringTable(static_cast<uint64_t>(size), [&exe](uint64_t offset, std::span<uint8_t> into) {
+    return exe.ReadExactlyAt(offset, into);
+  });
+}
+
 void FileNote(Engine& e, std::string_view text) {
   if (!e.platform.log) return;
   e.platform.log->WriteLine("note\t" + std::to_string(e.platform.events->TickCount()) + "\t" + std::string(text));
@@ -119,15 +119,15 @@ bool AskRetry(Engine& e, std::string_view name, std::string_view suffix) {
 int InitSearchPaths(Engine& e) {
   ArchiveState& a = e.archive;
   a.resolver.Attach(e.platform.files, e.platform.events);
-  const std::string game_folder = WithSlash(Files(e).CanonicalPath(e.host.exe_dir));
+  const std::string game_folder = WithSlash(Files(e).CanonicalPath(e.game.exe_dir));
 
   // The game's folder is the root of drive C:, where the executable sits.
   a.exe_dir = "C:\\";
   a.resolver.SetGameDrive('C');
   a.resolver.SetDrive('C', game_folder);
   a.resolver.SetCurrentDirectory(WindowsPath{'C', {}});
-  if (!e.host.options.data_dir.empty()) {
-    a.resolver.SetOverlay(WithSlash(e.host.options.data_dir));
+  if (!e.options.data_dir.empty()) {
+    a.resolver.SetOverlay(WithSlash(e.options.data_dir));
   } else if (Files(e).Stat(game_folder).kind != FileKind::Missing && !Files(e).FolderWritable(game_folder)) {
     a.resolver.SetOverlay(FallbackDataFolder(e));
   }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,7 +16,8 @@
 #include <vector>
 
 #include "archive/qrn_format.h"
-#include "host/engine.h"
+#include "engine/engine.h"
+#include "archive/archive_state.h"
 #include "platform/file_system.h"
 
 namespace qelta {
@@ -47,6 +49,9 @@ std::optional<std::string> SearchPath(Engine& e, std::string_view name);
 std::vector<std::string> SearchCandidates(const Engine& e, std::string_view name, bool with_disc);
 // A host file opened through the platform.
 HostFile OpenHostFile(Engine& e, const std::string& host_path, Access access);
+// The string table of the game's executable: only its headers and resources are read, not the
+// archive behind them. Empty when it has none.
+std::map<uint32_t, std::string> ExecutableStrings(Engine& e);
 
 // ---- the current file -----------------------------------------------------------------------
 
@@ -70,7 +75,10 @@ int WriteGameFile(Engine& e, const void* buffer, uint32_t count, uint32_t* writt
 
 // ---- whole files ----------------------------------------------------------------------------
 
-enum class LoadMode { Packed = 0, Auto = 1, Raw = 2 };
+// Script: as Packed, except that a file on the disk (not an archive member) that is no LZSS
+// block but an unpacked SO4 image is kept as it is, with a log note: translators put edited
+// scripts beside the game in either form. The rules are those of archive/script_form.h.
+enum class LoadMode { Packed = 0, Auto = 1, Raw = 2, Script = 3 };
 int SaveWholeFile(Engine& e, std::string_view name, std::span<const uint8_t> data, bool prompt);
 // Reads the file whole into *buffer (replacing what it held) and unpacks it as the mode says;
 // `LoadedSize` is the delivered length.

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "archive/archive_slots.h"
+#include "archive/archive_state.h"
 #include "archive/file_access.h"
+#include "engine/engine.h"
 #include "host/config.h"
-#include "host/engine.h"
-#include "platform/encoding.h"
 #include "platform/headless/headless_backend.h"
 #include "qelta-arc/arc_archive.h"
 
@@ -66,14 +66,14 @@ struct CacheGame {
     fs::last_write_time(dir, fs::file_time_type::clock::now() - std::chrono::hours(1));
 
     engine = std::make_unique<Engine>(backend.platform(nullptr));
-    HostState& h = engine->host;
-    h.config = BuiltinConfig();
-    for (int line : {8, 10, 16}) h.config[line - 1].clear();
-    h.module_path = (dir / "GAME.EXE").string();
-    h.exe_dir = dir.string() + "/";
-    h.exe_base_name = "GAME";
-    h.options.config_dir = (dir / "config").string();
-    if (!InitSearchPaths(*engine) || !InitQRNExe(*engine, h.module_path)) std::abort();
+    Engine& e = *engine;
+    e.config = BuiltinConfig();
+    for (int line : {8, 10, 16}) e.config[line - 1].clear();
+    e.game.module_path = (dir / "GAME.EXE").string();
+    e.game.exe_dir = dir.string() + "/";
+    e.game.exe_base_name = "GAME";
+    e.options.config_dir = (dir / "config").string();
+    if (!InitSearchPaths(e) || !InitQRNExe(e, e.game.module_path)) std::abort();
   }
   ~CacheGame() {
     engine.reset();

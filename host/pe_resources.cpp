@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/encoding.h"
+#include "base/encoding.h"
 
 namespace qelta {
 namespace {
@@ -252,14 +252,6 @@ std::map<uint32_t, std::string> ReadPeStringTable(uint64_t file_size, const PeRe
   } catch (const Malformed&) {
     return {};
   }
-}
-
-std::map<uint32_t, std::string> ReadPeStringTable(const HostFile& file) {
-  const int64_t size = file.Size();
-  if (size < 0) return {};
-  return ReadPeStringTable(static_cast<uint64_t>(size), [&file](uint64_t offset, std::span<uint8_t> into) {
-    return file.ReadExactlyAt(offset, into);
-  });
 }
 
 std::map<uint32_t, std::string> ReadPeStringTable(std::span<const uint8_t> file) {

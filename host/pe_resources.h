@@ -11,8 +11,6 @@
 #include <span>
 #include <string>
 
-#include "platform/file_system.h"
-
 namespace qelta {
 
 // Fills into with the bytes at offset; false when they cannot all be read.
@@ -21,7 +19,6 @@ using PeReadAt = std::function<bool(uint64_t offset, std::span<uint8_t> into)>;
 // The strings of the table by identifier, converted from UTF-16 to code page 932 (Shift-JIS).
 // Empty when the file has no readable string table.
 std::map<uint32_t, std::string> ReadPeStringTable(uint64_t file_size, const PeReadAt& read_at);
-std::map<uint32_t, std::string> ReadPeStringTable(const HostFile& file);
 std::map<uint32_t, std::string> ReadPeStringTable(std::span<const uint8_t> file);
 
 }  // namespace qelta

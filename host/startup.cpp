@@ -7,13 +7,12 @@
 #include "graphics/graphics_startup.h"
 #include "host/command_line_scan.h"
 #include "host/config.h"
-#include "host/error.h"
+#include "engine/error.h"
 #include "host/exit_command.h"
-#include "host/pe_resources.h"
 #include "host/scheduler.h"
 #include "host/window_messages.h"
 #include "input/input_reset.h"
-#include "platform/encoding.h"
+#include "base/encoding.h"
 #include "script/call_stacks.h"
 #include "script/event_hooks.h"
 #include "script/opcode_table.h"
@@ -21,6 +20,9 @@
 #include "script/registers.h"
 #include "script/script_loader.h"
 #include "text/text_startup.h"
+#include "script/script_state.h"
+#include "input/input_state.h"
+#include "host/host_state.h"
 
 namespace qelta {
 namespace {
@@ -40,20 +42,19 @@ std::string FindCaseless(FileSystem& files, const std::string& dir, const std::s
 
 // The nineteen lines: the .cfg file, else the executable's string table, else our own values.
 bool LoadConfiguration(Engine& e) {
-  HostState& h = e.host;
   FileSystem& files = *e.platform.files;
-  const std::string base_host = ExeBaseNameOf(h.module_path);
-  const std::string cfg = FindCaseless(files, h.exe_dir, base_host + ".cfg");
+  const std::string base_host = ExeBaseNameOf(e.game.module_path);
+  const std::string cfg = FindCaseless(files, e.game.exe_dir, base_host + ".cfg");
   ConfigLines lines;
-  if (h.options.config_lines) {
-    lines = *h.options.config_lines;
+  if (e.options.config_lines) {
+    lines = *e.options.config_lines;
   } else if (!cfg.empty()) {
     std::vector<uint8_t> text;
     if (!ReadWholeFile(files, cfg, &text, nullptr)) return false;
     lines = ParseConfigFile(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
   } else {
     // Only the headers and the resources: the archive behind the image is not read.
-    const auto table = ReadPeStringTable(files.OpenRead(h.module_path));
+    const auto table = ExecutableStrings(e);
     if (table.empty()) {
       lines = BuiltinConfig();
     } else if (auto from_table = ConfigFromStringTable(table)) {
@@ -62,15 +63,11 @@ bool LoadConfiguration(Engine& e) {
       return false;
     }
   }
-  FinishConfigLines(lines, h.exe_base_name);
-  h.config = lines;
+  FinishConfigLines(lines, e.game.exe_base_name);
+  e.config = lines;
   return true;
 }
 
-int ScreenDimension(const Engine& e, int line) {
-  const int64_t v = ConfigNumber(ConfigLine(e, line));
-  return v > 0 && v <= 16384 ? static_cast<int>(v) : 0;
-}
 
 }  // namespace
 
@@ -78,15 +75,15 @@ int InitPre(Engine& e) {
   HostState& h = e.host;
   h.exit_command.clear();
   h.exit_command_dir.clear();
-  h.exe_dir = ExeDirOf(h.module_path);
-  h.exe_base_name = Utf8ToSjis(ExeBaseNameOf(h.module_path));
+  e.game.exe_dir = ExeDirOf(e.game.module_path);
+  e.game.exe_base_name = Utf8ToSjis(ExeBaseNameOf(e.game.module_path));
   if (!LoadConfiguration(e)) return 0;
   h.class_name = ConfigLine(e, 1);
 
   // Mouse buttons are never swapped by the backends; scripts see the unswapped codes.
-  h.primary_button = 1;
-  h.secondary_button = 2;
-  h.buttons_swapped = 0;
+  e.input.primary_button = 1;
+  e.input.secondary_button = 2;
+  e.input.buttons_swapped = 0;
 
   const std::string& mutex_name = ConfigLine(e, 19);
   if (!mutex_name.empty() && static_cast<unsigned char>(mutex_name[0]) >= 0x20 &&
@@ -111,8 +108,8 @@ void RuntimeReset(Engine& e) {
   e.host.window.activation_handling = 1;
   GraphicsRuntimeReset(e);
   TextRuntimeReset(e);
-  e.host.scheduler.continuous_run = 0;
-  e.host.scheduler.immediate_run = 0;
+  e.scheduler.continuous_run = 0;
+  e.scheduler.immediate_run = 0;
 }
 
 int InitNext(Engine& e) {
@@ -135,13 +132,13 @@ int InitNext(Engine& e) {
   if (!OpenPrimaryArchive(e)) return 0;
 
   // The first script.
-  e.script.main_script_name = ConfigLine(e, 6);
+  e.main_script_name = ConfigLine(e, 6);
   std::shared_ptr<ScriptImage> first;
-  if (!e.host.options.builtin_script.empty()) {
+  if (!e.options.builtin_script.empty()) {
     first = std::make_shared<ScriptImage>();
     first->name = "(built-in)";
-    first->bytes = e.host.options.builtin_script;
-    e.script.main_script_name = first->name;
+    first->bytes = e.options.builtin_script;
+    e.main_script_name = first->name;
   } else {
     first = LoadScriptFile(e, ConfigLine(e, 6));
     if (!first) {
@@ -164,7 +161,7 @@ void Shutdown(Engine& e) {
   HostState& h = e.host;
   if (h.shut_down) return;
   h.shut_down = true;
-  if (h.options.at_end) h.options.at_end(e);
+  if (e.options.at_end) e.options.at_end(e);
   ShutdownFileAccess(e);
   h.instance_lock.reset();
   e.script.image.reset();
@@ -172,7 +169,7 @@ void Shutdown(Engine& e) {
   for (auto& lib : e.script.calls.libs) lib.reset();
   GraphicsShutdown(e);
   TextShutdown(e);
-  if (!h.options.dump_registers_path.empty() && !e.script.registers.empty()) {
+  if (!e.options.dump_registers_path.empty() && !e.script.registers.empty()) {
     std::vector<uint8_t> bytes;
     bytes.reserve(e.script.registers.size() * 4);
     for (int32_t v : e.script.registers) {
@@ -180,7 +177,7 @@ void Shutdown(Engine& e) {
       bytes.insert(bytes.end(), {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)});
     }
     std::string error;
-    if (!WriteWholeFile(*e.platform.files, h.options.dump_registers_path, bytes, &error) && e.platform.log) {
+    if (!WriteWholeFile(*e.platform.files, e.options.dump_registers_path, bytes, &error) && e.platform.log) {
       e.platform.log->WriteLine("note\t" + std::to_string(e.platform.events->TickCount()) + "\t" + error);
     }
   }
@@ -197,65 +194,6 @@ void DestroyMainWindow(Engine& e) {
   Shutdown(e);
   h.quit_posted = true;
   h.quit_code = 0;
-}
-
-RunResult RunEngine(Engine& e, const LaunchOptions& options) {
-  HostState& h = e.host;
-  h.options = options;
-  h.module_path = options.game_path;
-  h.direct_sound_state = CommandLineDisablesDirectSound(options.words) ? 1 : 0;
-
-  const int pre = InitPre(e);
-  if (pre == 0) {
-    ShowBox(e, "qelta", Sjis("初期化に失敗しました(InitPre)"), BoxIcon::Warning, BoxButtons::Ok);
-    Shutdown(e);
-    return {EndReason::StartupFailed, 1};
-  }
-  if (pre < 0) {
-    Shutdown(e);
-    return {EndReason::SecondInstance, 0};
-  }
-
-  const int width = ScreenDimension(e, 2), height = ScreenDimension(e, 3);
-  if (!e.platform.display->OpenMainWindow(width, height, options.scale, options.scale, h.class_name)) {
-    ShowBox(e, "qelta", Sjis("初期化に失敗しました(CreateWindow)"), BoxIcon::Warning, BoxButtons::Ok);
-    Shutdown(e);
-    return {EndReason::StartupFailed, 1};
-  }
-  h.main_window_open = true;
-  GraphicsMainWindowCreated(e);
-  MainWindowOpened(e);
-
-  if (InitNext(e) != 1) {
-    ShowBox(e, ConfigLine(e, 1), Sjis("初期化に失敗しました(InitNext)"), BoxIcon::Warning, BoxButtons::Ok);
-    DestroyMainWindow(e);
-    return {EndReason::StartupFailed, 1};
-  }
-
-  if (options.at_start) options.at_start(e);
-  RunResult result;
-  while (!h.quit_posted) {
-    const PlatformEvent event = e.platform.events->WaitEvent();
-    if (event.kind == PlatformEvent::TicksExhausted) {
-      result = {EndReason::TicksExhausted, 3};
-      DestroyMainWindow(e);
-      return result;
-    }
-    if (event.kind == PlatformEvent::Input) {
-      HandleInput(e, event.input);
-    } else {
-      Tick(e);
-    }
-  }
-
-  if (!h.exit_command.empty()) {
-    const std::string command = SjisToUtf8(h.exit_command), dir = SjisToUtf8(h.exit_command_dir);
-    while (!StartExitCommand(*e.platform.processes, command, dir)) {
-      const std::string text = h.exit_command + Sjis(" の起動に失敗しました dir:") + h.exit_command_dir;
-      if (ShowBox(e, ConfigLine(e, 1), text, BoxIcon::Warning, BoxButtons::RetryCancel) != BoxAnswer::Retry) break;
-    }
-  }
-  return {EndReason::Quit, h.quit_code};
 }
 
 }  // namespace qelta

@@ -1,8 +1,9 @@
 // Start-up, the runtime reset, the shutdown and the way out of the engine.
 #pragma once
 
-#include "host/engine.h"
-#include "host/launch_options.h"
+#include "engine/engine.h"
+#include "engine/launch_options.h"
+#include "host/host_state.h"
 
 namespace qelta {
 
@@ -16,15 +17,5 @@ void RuntimeReset(Engine& e);
 void Shutdown(Engine& e);
 // The main window's destruction: the shutdown, then the quit message.
 void DestroyMainWindow(Engine& e);
-
-// Why the engine's run ended, for the exit status and the log's end line.
-enum class EndReason { Quit, StartupFailed, SecondInstance, TicksExhausted };
-struct RunResult {
-  EndReason reason = EndReason::Quit;
-  int exit_status = 0;
-};
-
-// The whole life of the engine: start-up, the message loop, the shutdown, the exit command.
-RunResult RunEngine(Engine& e, const LaunchOptions& options);
 
 }  // namespace qelta

@@ -1,5 +1,5 @@
 // Ops 0 and 1: the script ends, and with it the program.
-#include "host/error.h"
+#include "engine/error.h"
 #include "script/opcode_families.h"
 #include "script/script_hooks.h"
 

@@ -1,15 +1,26 @@
 #include "script/event_hooks.h"
 
-#include "host/scheduler.h"
-#include "host/services.h"
-#include "platform/encoding.h"
+#include "engine/wait_modes.h"
+#include "base/encoding.h"
 #include "script/call_stacks.h"
 #include "script/script_hooks.h"
 #include "script/script_loader.h"
+#include "script/script_state.h"
 
 namespace qelta {
+namespace {
+
+// A label handler runs in the entry of the script it interrupted when its label lies in that
+// image. Otherwise it gets an entry of its own, so that the calls it makes return into its
+// image and its return leaves the entry.
+bool NeedsOwnEntry(const CallState& c, const std::shared_ptr<ScriptImage>& label_image) {
+  return label_image != c.gosub[c.gosub_top].image;
+}
+
+}  // namespace
 
 bool EnterEventHook(Engine& e, EventHook& hook) {
+  CallState& c = e.script.calls;
   std::shared_ptr<ScriptImage> label_image;
   if (hook.mode == HookMode::Label) {
     label_image = hook.image.lock();
@@ -18,14 +29,19 @@ bool EnterEventHook(Engine& e, EventHook& hook) {
       return true;
     }
   }
-  if (hook.mode == HookMode::File && e.script.calls.gosub_top + 1 >= kGosubTextStackSize) {
+  const bool own_entry = hook.mode == HookMode::File || NeedsOwnEntry(c, label_image);
+  if (own_entry && c.gosub_top + 1 >= kGosubTextStackSize) {
     FatalScriptError(e, Sjis("gosub text の stack が足りません"));
     return false;
   }
   if (!PushSoc(e, static_cast<int32_t>(CursorOffset(e)))) return false;
-  ++e.host.scheduler.immediate_run;
+  ++e.scheduler.immediate_run;
   if (hook.mode == HookMode::Label) {
-    RunImageAt(e, std::move(label_image), hook.offset);
+    if (!own_entry) {
+      RunImageAt(e, std::move(label_image), hook.offset);
+    } else if (!CallEventHandler(e, std::move(label_image), hook.offset)) {
+      return false;
+    }
   } else {
     auto image = LoadScriptFile(e, hook.file);
     if (!image) {
@@ -48,7 +64,7 @@ bool EnterMenuEvent(Engine& e, int32_t command, bool* failed) {
   *failed = false;
   CallState& c = e.script.calls;
   c.last_menu_command = command;
-  if (c.menu_hook.mode == HookMode::Off || !e.script.image || e.host.stopping) return false;
+  if (c.menu_hook.mode == HookMode::Off || !e.script.image || e.stopping) return false;
   *failed = !EnterEventHook(e, c.menu_hook);
   return true;
 }
@@ -56,7 +72,7 @@ bool EnterMenuEvent(Engine& e, int32_t command, bool* failed) {
 bool EnterKeyEvent(Engine& e, int32_t code, int32_t state, bool* failed) {
   *failed = false;
   CallState& c = e.script.calls;
-  if (c.key_hook.mode == HookMode::Off || !e.script.image || e.host.stopping) return false;
+  if (c.key_hook.mode == HookMode::Off || !e.script.image || e.stopping) return false;
   c.last_key_code = code;
   c.last_key_state = state;
   *failed = !EnterEventHook(e, c.key_hook);

@@ -1,13 +1,14 @@
 // Setting the event hooks and returning from event handlers (ops 39-44, 79-82, 145-148,
 // 168-171, 213, 234, 235).
-#include "host/scheduler.h"
-#include "platform/encoding.h"
+#include "engine/wait_modes.h"
+#include "base/encoding.h"
 #include "script/call_stacks.h"
 #include "script/event_hooks.h"
 #include "script/opcode_families.h"
 #include "script/operands.h"
 #include "script/registers.h"
 #include "script/text_substitution.h"
+#include "script/script_state.h"
 
 namespace qelta {
 namespace {
@@ -30,7 +31,7 @@ void SetFileHook(Engine& e, EventHook& hook) {
 }
 
 void ResetTimerCountdown(Engine& e) {
-  e.host.scheduler.timer_countdown = static_cast<int32_t>(uint32_t(e.host.scheduler.timer_interval) + 1);
+  e.scheduler.timer_countdown = static_cast<int32_t>(uint32_t(e.scheduler.timer_interval) + 1);
 }
 
 int MenuEvent(Engine& e) { SetLabelHook(e, Calls(e).menu_hook); return 0; }
@@ -76,7 +77,7 @@ int TimerEventText(Engine& e) {
 int TimerEventOff(Engine& e) { SkipHeader(e); Calls(e).timer_hook.mode = HookMode::Off; return 0; }
 int TimerInterval(Engine& e) {
   SkipHeader(e);
-  e.host.scheduler.timer_interval = ValueOperand(e);
+  e.scheduler.timer_interval = ValueOperand(e);
   ResetTimerCountdown(e);
   return 0;
 }
@@ -91,14 +92,6 @@ int GetExitEvent(Engine& e) {
   return 0;
 }
 
-// Event handlers return to the script they interrupted: the top of the gosub text stack.
-bool ReturnToTopImage(Engine& e) {
-  int32_t offset;
-  if (!PopSoc(e, &offset)) return false;
-  RunImageAt(e, Calls(e).gosub[Calls(e).gosub_top].image, static_cast<uint32_t>(offset));
-  return true;
-}
-
 bool ReturnFromFile(Engine& e) {
   if (Calls(e).gosub_top <= 0) {
     FatalScriptError(e, Sjis("gosub text の stack が足りません"));
@@ -108,9 +101,11 @@ bool ReturnFromFile(Engine& e) {
   return PopSoc(e, &offset) && LeaveTopImage(e, static_cast<uint32_t>(offset));
 }
 
+// Label handlers return to the script they interrupted: the running one, or the one below when
+// the handler ran in an entry of its own.
 int ReturnEvent(Engine& e) {
   SkipHeader(e);
-  if (!ReturnToTopImage(e)) return -1;
+  if (!ReturnToPoppedOffset(e)) return -1;
   EndWaitMode(e);
   return 1;
 }
@@ -125,7 +120,7 @@ int ReturnEventText(Engine& e) {
 int ReturnWait(Engine& e) {
   SkipHeader(e);
   const int32_t n = ValueOperand(e);
-  if (!ReturnToTopImage(e)) return -1;
+  if (!ReturnToPoppedOffset(e)) return -1;
   EndWaitModes(e, n);
   return 1;
 }

@@ -2,12 +2,13 @@
 // (ops 534-537, 539, 540, 577-579, 581, 582, 210, 232, 233).
 #include <string>
 
-#include "host/scheduler.h"
+#include "engine/wait_modes.h"
 #include "script/call_stacks.h"
 #include "script/opcode_families.h"
 #include "script/operands.h"
 #include "script/registers.h"
 #include "script/script_walk.h"
+#include "script/script_state.h"
 
 namespace qelta {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 // Push the return position, raise the immediate-run counter and continue at the target.
 int CallWithin(Engine& e, uint32_t return_offset, uint64_t target) {
   if (!PushSoc(e, static_cast<int32_t>(return_offset))) return -1;
-  ++e.host.scheduler.immediate_run;
+  ++e.scheduler.immediate_run;
   JumpTo(e, target);
   return 0;
 }
@@ -72,12 +73,10 @@ int GosubValue(Engine& e) {
   return CallWithin(e, InstructionEnd(e), target);
 }
 
+// Also the plain return from an event handler that ran in an entry of its own.
 int Return(Engine& e) {
   SkipHeader(e);
-  int32_t offset;
-  if (!PopSoc(e, &offset)) return -1;
-  JumpTo(e, static_cast<uint32_t>(offset));
-  return 0;
+  return ReturnToPoppedOffset(e) ? 0 : -1;
 }
 
 int GotoTable(Engine& e) {

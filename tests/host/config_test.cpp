@@ -3,7 +3,7 @@
 
 #include "host/command_line_scan.h"
 #include "host/config.h"
-#include "platform/encoding.h"
+#include "base/encoding.h"
 #include "platform/posix/instance_lock.h"
 #include "platform/posix/posix_file_system.h"
 

@@ -1,0 +1,112 @@
+#include "host/driver.h"
+
+#include "base/encoding.h"
+#include "engine/error.h"
+#include "graphics/graphics_startup.h"
+#include "host/command_line_scan.h"
+#include "host/config.h"
+#include "host/exit_command.h"
+#include "host/host_state.h"
+#include "host/scheduler.h"
+#include "host/startup.h"
+#include "host/window_messages.h"
+#include "script/script_state.h"
+
+namespace qelta {
+namespace {
+
+int ScreenDimension(const Engine& e, int line) {
+  const int64_t v = ConfigNumber(ConfigLine(e, line));
+  return v > 0 && v <= 16384 ? static_cast<int>(v) : 0;
+}
+
+bool EndStartup(Engine& e, EndReason reason, int status) {
+  e.host.end_reason = reason;
+  e.host.exit_status = status;
+  e.host.run_over = true;
+  return false;
+}
+
+}  // namespace
+
+bool StartEngine(Engine& e, const LaunchOptions& options) {
+  HostState& h = e.host;
+  e.options = options;
+  e.game.module_path = options.game_path;
+  h.direct_sound_state = CommandLineDisablesDirectSound(options.words) ? 1 : 0;
+
+  const int pre = InitPre(e);
+  if (pre == 0) {
+    ShowBox(e, "qelta", Sjis("初期化に失敗しました(InitPre)"), BoxIcon::Warning, BoxButtons::Ok);
+    Shutdown(e);
+    return EndStartup(e, EndReason::StartupFailed, 1);
+  }
+  if (pre < 0) {
+    Shutdown(e);
+    return EndStartup(e, EndReason::SecondInstance, 0);
+  }
+
+  const int width = ScreenDimension(e, 2), height = ScreenDimension(e, 3);
+  if (!e.platform.display->OpenMainWindow(width, height, options.scale, options.scale, h.class_name)) {
+    ShowBox(e, "qelta", Sjis("初期化に失敗しました(CreateWindow)"), BoxIcon::Warning, BoxButtons::Ok);
+    Shutdown(e);
+    return EndStartup(e, EndReason::StartupFailed, 1);
+  }
+  h.main_window_open = true;
+  GraphicsMainWindowCreated(e);
+  MainWindowOpened(e);
+
+  if (InitNext(e) != 1) {
+    ShowBox(e, ConfigLine(e, 1), Sjis("初期化に失敗しました(InitNext)"), BoxIcon::Warning, BoxButtons::Ok);
+    DestroyMainWindow(e);
+    return EndStartup(e, EndReason::StartupFailed, 1);
+  }
+
+  if (options.at_start) options.at_start(e);
+  return true;
+}
+
+bool EngineRunning(const Engine& e) { return !e.host.run_over && !e.host.quit_posted; }
+
+bool DeliverEvent(Engine& e, const PlatformEvent& event) {
+  if (!EngineRunning(e)) return false;
+  switch (event.kind) {
+    case PlatformEvent::TicksExhausted:
+      e.host.end_reason = EndReason::TicksExhausted;
+      e.host.exit_status = 3;
+      e.host.run_over = true;
+      DestroyMainWindow(e);
+      return false;
+    case PlatformEvent::Input: HandleInput(e, event.input); break;
+    case PlatformEvent::Tick: Tick(e); break;
+  }
+  return EngineRunning(e);
+}
+
+RunResult FinishEngine(Engine& e) {
+  HostState& h = e.host;
+  if (h.run_over) {
+    Shutdown(e);  // nothing happens when start-up or the end of the ticks ran it already
+    return {h.end_reason, h.exit_status};
+  }
+  h.run_over = true;
+  DestroyMainWindow(e);
+  if (!h.exit_command.empty()) {
+    const std::string command = SjisToUtf8(h.exit_command), dir = SjisToUtf8(h.exit_command_dir);
+    while (!StartExitCommand(*e.platform.processes, command, dir)) {
+      const std::string text = h.exit_command + Sjis(" の起動に失敗しました dir:") + h.exit_command_dir;
+      if (ShowBox(e, ConfigLine(e, 1), text, BoxIcon::Warning, BoxButtons::RetryCancel) != BoxAnswer::Retry) break;
+    }
+  }
+  return {EndReason::Quit, h.quit_code};
+}
+
+RunResult RunEngine(Engine& e, const LaunchOptions& options) {
+  if (StartEngine(e, options)) {
+    while (DeliverEvent(e, e.platform.events->WaitEvent())) {
+    }
+  }
+  return FinishEngine(e);
+}
+
+}  // namespace qelta
