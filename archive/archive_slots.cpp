@@ -67,7 +67,7 @@ int LoadSetFile(Engine& e, std::string_view name, bool strict, std::vector<uint8
 }
 
 void SetTimeAndAttribute(Engine& e, const std::string& host_path, const TagEntry& tag) {
-  const int64_t ns = LocalCalendarToUnix(DosToCalendar(tag.date, tag.time)) * 1'000'000'000;
+  const int64_t ns = NanosecondsOf(LocalCalendarToUnix(DosToCalendar(tag.date, tag.time)));
   e.platform.files->SetTimes(host_path, ns, ns);
   if (ExtractedAttribute(tag.attributes) == 0x01) {  // read-only: the one attribute a host file has
     e.platform.files->SetReadOnly(host_path);

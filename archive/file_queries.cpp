@@ -46,7 +46,8 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   return pattern.substr(p) == ".*";
 }
 
-int64_t Seconds(int64_t ns) { return ns >= 0 ? ns / 1'000'000'000 : -((-ns + 999'999'999) / 1'000'000'000); }
+// Whole seconds, rounded down.
+int64_t Seconds(int64_t ns) { return ns / 1'000'000'000 - (ns % 1'000'000'000 < 0 ? 1 : 0); }
 
 FoundFile Describe(FileSystem& files, const std::string& host_path, const std::string& sjis_name) {
   FoundFile f;

@@ -15,6 +15,13 @@ namespace qelta {
 // disk), so it may well be there.
 enum class FileKind { Missing, Unknown, File, Directory, Other };
 
+// Seconds since 1970 as nanoseconds, held to what 64 bits hold (the years 1678 to 2262); times
+// outside are clamped by every file system anyway.
+constexpr int64_t NanosecondsOf(int64_t unix_seconds) {
+  constexpr int64_t kLimit = INT64_MAX / 1'000'000'000;
+  return (unix_seconds < -kLimit ? -kLimit : unix_seconds > kLimit ? kLimit : unix_seconds) * 1'000'000'000;
+}
+
 struct FileInfo {
   FileKind kind = FileKind::Missing;
   uint64_t size = 0;

@@ -136,8 +136,12 @@ bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {
 
 bool PosixFileSystem::SetTimes(const std::string& path, int64_t access_ns, int64_t write_ns) {
   auto at = [](int64_t ns) {
-    const int64_t seconds = ns >= 0 ? ns / 1'000'000'000 : -((-ns + 999'999'999) / 1'000'000'000);
-    return timespec{static_cast<time_t>(seconds), static_cast<long>(ns - seconds * 1'000'000'000)};
+    int64_t seconds = ns / 1'000'000'000, rest = ns % 1'000'000'000;
+    if (rest < 0) {
+      seconds -= 1;
+      rest += 1'000'000'000;
+    }
+    return timespec{static_cast<time_t>(seconds), static_cast<long>(rest)};
   };
   const timespec times[2] = {at(access_ns), at(write_ns)};
   return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
