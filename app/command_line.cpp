@@ -5,12 +5,36 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "host/command_line_scan.h"
+
 namespace qelta {
 namespace {
 
 bool Exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
+}
+
+// A word of the engine's own command line: a switch begins with '-' or '/'. A word that begins
+// with '/' and holds a further '/', or names a file or folder, is a host path (the game): the
+// engine's slash switches (/dsn, and the /w, /d, /r, /f and /e of a relaunched copy) carry at
+// most Windows paths, which use backslashes.
+bool IsEngineSwitch(const std::string& word) {
+  if (word.empty()) return false;
+  if (word[0] == '-') return true;
+  return word[0] == '/' && word.find('/', 1) == std::string::npos && !Exists(word);
+}
+
+// "-headless" and the like: one of our options written with a single dash.
+const char* LongOptionWithOneDash(const std::string& word) {
+  static const char* const kOptions[] = {
+      "--headless", "--ticks", "--input", "--answers", "--log", "--dump-registers", "--screenshot", "--shot",
+      "--seed", "--data-dir", "--save-dir", "--scale", "--fullscreen", "--soundfont", "--font", "--help",
+      "--version"};
+  if (word.size() < 2 || word[0] != '-' || word[1] == '-') return nullptr;
+  for (const char* option : kOptions)
+    if (word == option + 1) return option;
+  return nullptr;
 }
 
 bool ParseCount(const std::string& text, uint64_t* out) {
@@ -135,12 +159,20 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
     } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
       *error = "unknown option " + a;
       return false;
-    } else if (!a.empty() && (a[0] == '-' || (a[0] == '/' && !Exists(a)))) {
-      out->launch.words.push_back(a);  // an engine switch; the engine scans it for -dsn
+    } else if (IsEngineSwitch(a)) {
+      if (const char* option = LongOptionWithOneDash(a)) {
+        *error = "unknown option " + a + " (did you mean " + option + "?)";
+        return false;
+      }
+      out->launch.words.push_back(a);  // the engine scans its switches for dsn
+      if (!CommandLineDisablesDirectSound({a})) {
+        out->notes.push_back("the switch " + a + " has no effect (of the engine's switches only -dsn does)");
+      }
     } else if (out->game.empty()) {
       out->game = a;
     } else {
       out->launch.words.push_back(a);  // further words are ignored, as the engine does
+      out->notes.push_back("ignoring \"" + a + "\": the game is " + out->game);
     }
   }
   return true;
