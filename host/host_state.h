@@ -59,12 +59,18 @@ struct HostState {
 
   bool main_window_open = false;
   bool stopping = false;   // StopEngine ran
+  bool script_ended = false;  // the script's end instruction stopped the engine, no failure
   bool shut_down = false;
   bool quit_posted = false;
   int quit_code = 0;
   bool instance_lock_held = false;
   int instance_lock_fd = -1;
   std::string instance_lock_path;
+  std::string instance_lock_failure;  // why the lock was not taken
+
+  // The first and the last message box of the current event (start-up counts as one): a run
+  // that a failure ended names them on one line. Shift-JIS.
+  std::string first_box_text, last_box_text;
 };
 
 }  // namespace qelta

@@ -298,12 +298,16 @@ void ReleaseWait(Engine& e) {
     return;
   }
   s.release_history <<= 1;
+  if (!WatchedKeyDown(e)) s.release_history |= 1;
+}
+
+bool WatchedKeyDown(const Engine& e) {
   EventSource& input = *e.platform.events;
   constexpr int kWatchedKeys[] = {0x0D /*Enter*/, 0x20 /*Space*/, 0x1B /*Escape*/,
                                   0x11 /*Control*/, 0x60 /*numeric pad 0*/, 0x04 /*middle*/};
   bool any_down = input.IsKeyDown(e.host.primary_button) || input.IsKeyDown(e.host.secondary_button);
   for (int key : kWatchedKeys) any_down = any_down || input.IsKeyDown(key);
-  if (!any_down) s.release_history |= 1;
+  return any_down;
 }
 
 void BusyWaitUntil(Engine& e, uint32_t target_ms) {

@@ -53,6 +53,8 @@ int RunSlice(Engine& e);
 
 // The key and button checks of the release wait (modes 13 and 14).
 void ReleaseWait(Engine& e);
+// True while one of the keys and buttons that the release wait watches is down.
+bool WatchedKeyDown(const Engine& e);
 
 // Busy-wait until the target time; the run slice looks at the clock again afterwards.
 void BusyWaitUntil(Engine& e, uint32_t target_ms);

@@ -1,6 +1,7 @@
 #include "host/startup.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <strings.h>
 
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "host/config.h"
 #include "host/error.h"
 #include "host/exit_command.h"
+#include "host/idle_check.h"
 #include "host/instance_lock.h"
 #include "host/pe_resources.h"
 #include "host/scheduler.h"
@@ -82,6 +84,22 @@ bool LoadConfiguration(Engine& e) {
   return true;
 }
 
+// A box text on one line, in UTF-8.
+std::string OneLine(const std::string& sjis) {
+  std::string text = SjisToUtf8(sjis);
+  for (char& c : text)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  return text;
+}
+
+std::string SignalName(int number) {
+  switch (number) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    default: return "signal " + std::to_string(number);
+  }
+}
+
 int ScreenDimension(const Engine& e, int line) {
   const int64_t v = ConfigNumber(ConfigLine(e, line));
   return v > 0 && v <= 16384 ? static_cast<int>(v) : 0;
@@ -107,7 +125,7 @@ int InitPre(Engine& e) {
   if (!mutex_name.empty() && static_cast<unsigned char>(mutex_name[0]) >= 0x20 &&
       static_cast<unsigned char>(mutex_name[0]) < 0x7F) {
     h.instance_lock_path = InstanceLockPath(mutex_name);
-    h.instance_lock_fd = AcquireInstanceLock(h.instance_lock_path);
+    h.instance_lock_fd = AcquireInstanceLock(h.instance_lock_path, &h.instance_lock_failure);
     if (h.instance_lock_fd < 0) return -1;
   }
 
@@ -212,6 +230,25 @@ void DestroyMainWindow(Engine& e) {
   h.quit_code = 0;
 }
 
+namespace {
+
+// Start-up failed after its messages: the first names the cause, the last what gave up.
+RunResult StartupFailed(const Engine& e) {
+  const HostState& h = e.host;
+  std::string detail = "start-up failed: " + OneLine(h.first_box_text);
+  if (h.last_box_text != h.first_box_text) detail += "; " + OneLine(h.last_box_text);
+  return {EndReason::StartupFailed, 1, true, detail};
+}
+
+// The run ends before the script does (ticks, idle, a signal): the shutdown runs, and no exit
+// command starts.
+RunResult EndEarly(Engine& e, EndReason reason, int exit_status, std::string detail) {
+  DestroyMainWindow(e);
+  return {reason, exit_status, false, std::move(detail)};
+}
+
+}  // namespace
+
 RunResult RunEngine(Engine& e, const LaunchOptions& options) {
   HostState& h = e.host;
   h.options = options;
@@ -222,18 +259,18 @@ RunResult RunEngine(Engine& e, const LaunchOptions& options) {
   if (pre == 0) {
     ShowBox(e, "qelta", Sjis("初期化に失敗しました(InitPre)"), BoxIcon::Warning, BoxButtons::Ok);
     Shutdown(e);
-    return {EndReason::StartupFailed, 1};
+    return StartupFailed(e);
   }
   if (pre < 0) {
     Shutdown(e);
-    return {EndReason::SecondInstance, 0};
+    return {EndReason::SecondInstance, 0, false, h.instance_lock_failure};
   }
 
   const int width = ScreenDimension(e, 2), height = ScreenDimension(e, 3);
   if (!e.platform.display->OpenMainWindow(width, height, options.scale, options.scale, h.class_name)) {
     ShowBox(e, "qelta", Sjis("初期化に失敗しました(CreateWindow)"), BoxIcon::Warning, BoxButtons::Ok);
     Shutdown(e);
-    return {EndReason::StartupFailed, 1};
+    return StartupFailed(e);
   }
   h.main_window_open = true;
   GraphicsMainWindowCreated(e);
@@ -242,23 +279,34 @@ RunResult RunEngine(Engine& e, const LaunchOptions& options) {
   if (InitNext(e) != 1) {
     ShowBox(e, ConfigLine(e, 1), Sjis("初期化に失敗しました(InitNext)"), BoxIcon::Warning, BoxButtons::Ok);
     DestroyMainWindow(e);
-    return {EndReason::StartupFailed, 1};
+    return StartupFailed(e);
   }
 
   if (options.at_start) options.at_start(e);
-  RunResult result;
+  EventSource& events = *e.platform.events;
   while (!h.quit_posted) {
-    const PlatformEvent event = e.platform.events->WaitEvent();
-    if (event.kind == PlatformEvent::TicksExhausted) {
-      result = {EndReason::TicksExhausted, 3};
-      DestroyMainWindow(e);
-      return result;
+    if (options.end_when_idle && !events.InputMayCome() && OnlyInputCanMoveOn(e)) {
+      return EndEarly(e, EndReason::Idle, 3,
+                      "the script waits for " + AwaitedInput(e) +
+                          ", no timer event is set and no scripted input is left");
     }
-    if (event.kind == PlatformEvent::Input) {
-      HandleInput(e, event.input);
-    } else {
-      Tick(e);
+    const PlatformEvent event = events.WaitEvent();
+    h.first_box_text.clear();
+    h.last_box_text.clear();
+    switch (event.kind) {
+      case PlatformEvent::TicksExhausted: return EndEarly(e, EndReason::TicksExhausted, 3, "");
+      case PlatformEvent::Signal:
+        return EndEarly(e, EndReason::Signal, 128 + event.signal_number, SignalName(event.signal_number));
+      case PlatformEvent::Input: HandleInput(e, event.input); break;
+      case PlatformEvent::Tick: Tick(e); break;
     }
+  }
+  RunResult result{EndReason::Quit, h.quit_code, false, ""};
+  if (!h.script_ended) {
+    // A failure stopped the engine after its message, the last box of that event.
+    result.failure = true;
+    result.detail = "stopped after an error";
+    if (!h.last_box_text.empty()) result.detail += ": " + OneLine(h.last_box_text);
   }
 
   if (!h.exit_command.empty()) {
@@ -268,7 +316,7 @@ RunResult RunEngine(Engine& e, const LaunchOptions& options) {
       if (ShowBox(e, ConfigLine(e, 1), text, BoxIcon::Warning, BoxButtons::RetryCancel) != BoxAnswer::Retry) break;
     }
   }
-  return {EndReason::Quit, h.quit_code};
+  return result;
 }
 
 }  // namespace qelta
