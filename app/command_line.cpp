@@ -51,14 +51,22 @@ const char* UsageText() {
   return
       "usage: qelta [options] [GAME]\n"
       "  GAME                    the game's executable, or its folder; none: the demo game\n"
-      "  -dsn, /dsn              no DirectSound: sound through the wave-out path only\n"
-      "  --headless              no window and no audio device; virtual clock\n"
+      "  -dsn, /dsn              no DirectSound: sound through the wave-out path only (the engine\n"
+      "                          finds dsn in any word that begins with - or /, and passes over\n"
+      "                          other such words; a word that begins with / and holds another /\n"
+      "                          is a path)\n"
+      "  --headless              no window and no audio device; virtual clock. It ends by itself\n"
+      "                          when only input could move the script on and none is left\n"
+      "                          (without --ticks). Headless runs take the game's single-instance\n"
+      "                          lock too: give copies their own XDG_RUNTIME_DIR to run side by side\n"
       "  --ticks N               end after N ticks (exit status 3 if the script had not ended)\n"
       "  --input FILE            scripted input, one event a line: \"<tick> <event> <args>\"\n"
       "                          (click X Y [right|middle], down/up X Y [right|middle], move X Y,\n"
       "                          key NAME, wheel N, menu ID, close)\n"
       "  --answers LIST          answers for message boxes, in order: ok,cancel,retry,yes,no or a number\n"
-      "  --log FILE              log message boxes, script output and the end, in UTF-8\n"
+      "  --log FILE              log message boxes, script output and the end, in UTF-8; the end\n"
+      "                          line's reason: quit, error, ticks, idle, signal, startup-failed\n"
+      "                          or second-instance\n"
       "  --dump-registers FILE   at the end: every register, little-endian 32-bit\n"
       "  --screenshot FILE.png   at the end: the game screen as presented\n"
       "  --shot TICK:FILE.png    the game screen as presented at the end of that tick (may repeat)\n"
@@ -70,8 +78,12 @@ const char* UsageText() {
       "  --soundfont FILE        General MIDI soundfont for music\n"
       "  --font FACE=FILE        use FILE for the font face FACE\n"
       "  --help, --version\n"
-      "exit status: the script's quit code (0 as a rule); 1 start-up failed; 2 bad command line;\n"
-      "3 --ticks ran out\n";
+      "exit status: the script's quit code (0 as a rule, also when an error stopped the engine\n"
+      "after its message); 1 start-up failed; 2 bad command line or no game there; 3 --ticks ran\n"
+      "out, or a headless run ended waiting for input; 128 + N: signal N ended a headless run\n"
+      "(SIGINT 130, SIGTERM 143), which still writes the log, the dumps and the screenshots.\n"
+      "A failed start, an error stop, a second instance, an idle end and a signal print one line\n"
+      "on stderr.\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error) {
