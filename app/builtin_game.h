@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/launch_options.h"
+#include "engine/launch_options.h"
 
 namespace qelta {
 

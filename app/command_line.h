@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/launch_options.h"
+#include "engine/launch_options.h"
 
 namespace qelta {
 

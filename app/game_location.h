@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/launch_options.h"
+#include "engine/launch_options.h"
 
 namespace qelta {
 

@@ -12,8 +12,8 @@
 #include "archive/file_messages.h"
 #include "archive/lzss.h"
 #include "archive/sjis_names.h"
-#include "host/error.h"
-#include "platform/encoding.h"
+#include "engine/error.h"
+#include "base/encoding.h"
 
 namespace qelta {
 namespace {
@@ -84,13 +84,13 @@ void SetTimeAndAttribute(const std::string& host_path, const TagEntry& tag) {
 int OpenPrimaryArchive(Engine& e) {
   const std::string& mode = ConfigLine(e, 7);
   // A built-in script stands in for the game: its archive is used when the executable has one.
-  const bool builtin = !e.host.options.builtin_script.empty();
+  const bool builtin = !e.options.builtin_script.empty();
   if (EqualsNoCase(mode, "DEBUG") || (builtin && EqualsNoCase(mode, "EXE"))) {
-    InitQRNExe(e, e.host.module_path);
+    InitQRNExe(e, e.game.module_path);
     return 1;
   }
   if (EqualsNoCase(mode, "EXE")) {
-    if (InitQRNExe(e, e.host.module_path)) return 1;
+    if (InitQRNExe(e, e.game.module_path)) return 1;
     ShowBox(e, ConfigLine(e, 1), Utf8ToSjis("ファイルが壊れています。ファイルを確認してください。(InitQRNExe)"),
             BoxIcon::Warning, BoxButtons::Ok);
     return 0;

@@ -9,7 +9,8 @@
 #include <string_view>
 
 #include "archive/qrn_format.h"
-#include "host/engine.h"
+#include "engine/engine.h"
+#include "archive/archive_state.h"
 
 namespace qelta {
 

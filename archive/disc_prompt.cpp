@@ -1,13 +1,14 @@
 #include "archive/disc_prompt.h"
 
 #include "archive/archive_state.h"
+#include "engine/error.h"
 #include "archive/host_file.h"
 #include "host/config.h"
 #include "host/pe_resources.h"
-#include "host/scheduler.h"
-#include "host/services.h"
-#include "platform/encoding.h"
+#include "engine/wait_modes.h"
+#include "base/encoding.h"
 #include "state/registry_store.h"
+#include "base/sjis.h"
 
 namespace qelta {
 namespace {
@@ -20,7 +21,7 @@ constexpr uint32_t kDiscLocationResource = 15;
 std::string DiscLocationResource(const Engine& e) {
   std::vector<uint8_t> exe;
   std::string value;
-  if (ReadHostFile(e.host.module_path, &exe, nullptr)) {
+  if (ReadHostFile(e.game.module_path, &exe, nullptr)) {
     const auto table = ReadPeStringTable(exe);
     const auto it = table.find(kDiscLocationResource);
     if (it != table.end()) value = it->second;
@@ -31,27 +32,19 @@ std::string DiscLocationResource(const Engine& e) {
 
 // Strips one trailing backslash that is not the second byte of a double-byte character.
 void StripSeparator(std::string* folder) {
-  bool separator = false;
-  for (size_t i = 0; i < folder->size(); ++i) {
-    if (IsSjisLead(static_cast<unsigned char>((*folder)[i])) && i + 1 < folder->size()) {
-      ++i;
-      separator = false;
-    } else {
-      separator = (*folder)[i] == '\\';
-    }
-  }
-  if (separator) folder->pop_back();
+  if (EndsWithSjisByte(*folder, '\\')) folder->pop_back();
 }
 
 bool AskFolder(Engine& e, std::string* folder) {
-  WaitStack& w = e.host.scheduler.waits;
+  WaitStack& w = e.scheduler.waits;
   const bool pushed = w.top + 1 < kWaitStackSize;
   if (pushed) w.modes[++w.top] = kModeModal;
-  const bool ok = FolderEntryDialog(e, ConfigLine(e, 17), ConfigLine(e, 18), folder, kFolderBytes);
+  const TextEntryRequest request{"folder", ConfigLine(e, 17), ConfigLine(e, 18), kFolderBytes};
+  const bool ok = TextEntryDialog(e, request, folder);
   if (pushed) --w.top;
   // The click that closed the dialog must not reach the game.
   e.platform.events->DrainInput();
-  e.host.scheduler.release_history = 0;
+  e.scheduler.release_history = 0;
   if (w.modes[w.top] != kModeReleaseAfterDialog && w.top + 1 < kWaitStackSize) w.modes[++w.top] = kModeReleaseAfterDialog;
   return ok;
 }

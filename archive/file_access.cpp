@@ -10,9 +10,10 @@
 #include "archive/archive_state.h"
 #include "archive/disc_prompt.h"
 #include "archive/sjis_names.h"
-#include "host/error.h"
-#include "platform/encoding.h"
+#include "engine/error.h"
+#include "base/encoding.h"
 #include "state/registry_store.h"
+#include "base/sjis.h"
 
 namespace qelta {
 namespace {
@@ -25,7 +26,7 @@ std::string FallbackDataFolder(const Engine& e) {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
   std::string base = xdg && *xdg ? std::string(xdg) : std::string(home && *home ? home : ".") + "/.local/share";
-  return base + "/qelta/" + SjisToUtf8(e.host.exe_base_name) + "/";
+  return base + "/qelta/" + SjisToUtf8(e.game.exe_base_name) + "/";
 }
 
 std::string WithSlash(std::string folder) {
@@ -34,18 +35,7 @@ std::string WithSlash(std::string folder) {
 }
 
 // True when the last character is a backslash (not the second byte of a double-byte one).
-bool EndsInSeparator(std::string_view text) {
-  bool separator = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (IsSjisLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
-      ++i;
-      separator = false;
-    } else {
-      separator = text[i] == '\\';
-    }
-  }
-  return separator;
-}
+bool EndsInSeparator(std::string_view text) { return EndsWithSjisByte(text, '\\'); }
 
 // A prefix from the registry store: the string up to its NUL, with a trailing backslash.
 // Empty when the value is longer than a path may be.
@@ -94,7 +84,7 @@ bool AskRetry(Engine& e, std::string_view name, std::string_view suffix) {
 
 int InitSearchPaths(Engine& e) {
   ArchiveState& a = e.archive;
-  std::string game_folder = e.host.exe_dir;
+  std::string game_folder = e.game.exe_dir;
   char real[PATH_MAX];
   if (::realpath(game_folder.c_str(), real)) game_folder = WithSlash(real);
 
@@ -103,8 +93,8 @@ int InitSearchPaths(Engine& e) {
   a.resolver.SetGameDrive('C');
   a.resolver.SetDrive('C', game_folder);
   a.resolver.SetCurrentDirectory(WindowsPath{'C', {}});
-  if (!e.host.options.data_dir.empty()) {
-    a.resolver.SetOverlay(WithSlash(e.host.options.data_dir));
+  if (!e.options.data_dir.empty()) {
+    a.resolver.SetOverlay(WithSlash(e.options.data_dir));
   } else if (::access(game_folder.c_str(), F_OK) == 0 && ::access(game_folder.c_str(), W_OK) != 0) {
     a.resolver.SetOverlay(FallbackDataFolder(e));
   }

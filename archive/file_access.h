@@ -16,7 +16,8 @@
 
 #include "archive/host_file.h"
 #include "archive/qrn_format.h"
-#include "host/engine.h"
+#include "engine/engine.h"
+#include "archive/archive_state.h"
 
 namespace qelta {
 

@@ -1,6 +1,6 @@
 #include "archive/file_messages.h"
 
-#include "platform/encoding.h"
+#include "base/encoding.h"
 
 namespace qelta {
 

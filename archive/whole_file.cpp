@@ -6,7 +6,7 @@
 #include "archive/file_access.h"
 #include "archive/file_messages.h"
 #include "archive/lzss.h"
-#include "platform/encoding.h"
+#include "base/encoding.h"
 
 namespace qelta {
 namespace {

@@ -13,8 +13,9 @@
 
 #include "graphics/blit.h"
 #include "graphics/gradation.h"
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "platform/headless/headless_backend.h"
+#include "graphics/graphics_state.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "host/config.h"
 #include "qelta-as/assembler.h"
-#include "host/engine.h"
-#include "host/startup.h"
+#include "engine/engine.h"
+#include "host/driver.h"
 #include "platform/headless/headless_backend.h"
 
 #if QELTA_HAVE_LUA
@@ -18,6 +18,7 @@ extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
 #include <lualib.h>
+#include "script/script_state.h"
 }
 #endif
 

@@ -15,14 +15,16 @@
 #include "graphics/graphics_startup.h"
 #include "graphics/window_table.h"
 #include "host/config.h"
-#include "host/engine.h"
-#include "host/startup.h"
-#include "platform/encoding.h"
+#include "engine/engine.h"
+#include "host/driver.h"
+#include "base/encoding.h"
 #include "platform/headless/headless_backend.h"
 #include "script/registers.h"
 #include "text/message_display.h"
 #include "text/text_area.h"
 #include "text/text_draw.h"
+#include "text/text_state.h"
+#include "host/host_state.h"
 
 namespace {
 
@@ -68,13 +70,7 @@ struct TextBench {
     ConfigLines config = BuiltinConfig();
     config[18].clear();
     options.config_lines = config;
-    e.host.options = options;
-    e.host.module_path = options.game_path;
-    if (InitPre(e) != 1) return;
-    backend.OpenMainWindow(800, 600, 100, 100, "bench");
-    e.host.main_window_open = true;
-    GraphicsMainWindowCreated(e);
-    if (InitNext(e) != 1) return;
+    if (!StartEngine(e, options)) return;
     Reg(e, kTextStyleRegister) = 0;
     SelectMessageFont(e, size, 0, Sjis("ＭＳ ゴシック"));
     SetTextArea(e, 0, 0, 0, 800, 600);

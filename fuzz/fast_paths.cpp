@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "host/config.h"
-#include "host/engine.h"
-#include "host/startup.h"
+#include "engine/engine.h"
+#include "host/driver.h"
 #include "platform/headless/headless_backend.h"
+#include "script/script_state.h"
 
 namespace {
 

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "host/config.h"
-#include "host/engine.h"
-#include "host/startup.h"
+#include "engine/engine.h"
+#include "host/driver.h"
 #include "platform/headless/headless_backend.h"
 #include "qelta-as/assembler.h"
+#include "input/input_state.h"
 
 namespace {
 

@@ -11,16 +11,18 @@
 
 #include "graphics/window_table.h"
 #include "host/config.h"
-#include "host/engine.h"
-#include "host/startup.h"
-#include "platform/encoding.h"
+#include "engine/engine.h"
+#include "host/driver.h"
+#include "base/encoding.h"
 #include "platform/headless/headless_backend.h"
 #include "script/registers.h"
-#include "script/script_fault.h"
+#include "engine/script_fault.h"
 #include "text/font_library.h"
 #include "text/message_display.h"
 #include "text/text_area.h"
 #include "text/text_draw.h"
+#include "text/text_state.h"
+#include "host/host_state.h"
 
 namespace {
 
@@ -56,13 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lines[10] = "320";  // a small kanji window, so that long texts reach its edges
   lines[11] = "40";
   options.config_lines = lines;
-  e.host.options = options;
-  e.host.module_path = options.game_path;
+  lines[1] = "160";
+  lines[2] = "120";
+  options.config_lines = lines;
   e.text.library = fonts;
-  if (InitPre(e) != 1) return 0;
-  backend.OpenMainWindow(160, 120, 100, 100, "fuzz");
-  e.host.main_window_open = true;
-  if (InitNext(e) != 1) return 0;
+  if (!StartEngine(e, options)) return 0;
 
   Bytes in{data, size};
   const uint8_t flags = in.Byte();

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "host/config.h"
-#include "host/engine.h"
-#include "host/startup.h"
+#include "engine/engine.h"
+#include "host/driver.h"
 #include "platform/headless/headless_backend.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

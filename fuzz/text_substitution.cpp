@@ -7,7 +7,7 @@
 
 #include "platform/headless/headless_backend.h"
 #include "script/registers.h"
-#include "script/script_fault.h"
+#include "engine/script_fault.h"
 #include "script/string_registers.h"
 #include "script/text_substitution.h"
 

@@ -8,6 +8,7 @@
 #include "graphics/present.h"
 #include "graphics/row_kernels.h"
 #include "graphics/window_table.h"
+#include "graphics/graphics_state.h"
 
 namespace qelta {
 namespace {

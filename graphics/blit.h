@@ -6,7 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "host/engine.h"
+#include "engine/engine.h"
+#include "graphics/graphics_state.h"
 
 namespace qelta {
 

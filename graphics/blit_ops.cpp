@@ -1,6 +1,6 @@
 // Fill, copy and show opcodes (6, 7, 152, 162, 166, 202-205).
 #include "graphics/blit.h"
-#include "host/scheduler.h"
+#include "engine/wait_modes.h"
 #include "script/opcode_families.h"
 #include "script/operands.h"
 

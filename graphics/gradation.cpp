@@ -10,7 +10,8 @@
 #include "graphics/present.h"
 #include "graphics/row_kernels.h"
 #include "graphics/window_table.h"
-#include "script/script_fault.h"
+#include "engine/script_fault.h"
+#include "graphics/graphics_state.h"
 
 namespace qelta {
 namespace {

@@ -5,9 +5,9 @@
 #include "graphics/clip.h"
 #include "graphics/present.h"
 #include "graphics/window_table.h"
-#include "host/scheduler.h"
-#include "host/services.h"
+#include "engine/wait_modes.h"
 #include "script/registers.h"
+#include "graphics/graphics_state.h"
 
 namespace qelta {
 namespace {
@@ -141,14 +141,6 @@ void CopyEffectStep(Engine& e) {
   }
   if (g.step >= 9) return Finish(e, g);
   ++g.step;
-}
-
-void TransitionStep(Engine& e, int kind) {
-  if (kind == 1) {
-    FillEffectStep(e);
-  } else {
-    CopyEffectStep(e);
-  }
 }
 
 }  // namespace qelta

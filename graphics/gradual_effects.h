@@ -2,7 +2,8 @@
 // pixels of the next frame of an 8 x 8 cell pattern, every `EffectDelay` + 1 ticks.
 #pragma once
 
-#include "host/engine.h"
+#include "engine/engine.h"
+#include "graphics/graphics_state.h"
 
 namespace qelta {
 

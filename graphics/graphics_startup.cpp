@@ -1,5 +1,7 @@
 #include "graphics/graphics_startup.h"
 
+#include "graphics/animation.h"
+
 #include "graphics/gradual_effects.h"
 #include "graphics/palette.h"
 #include "graphics/present.h"
@@ -16,7 +18,7 @@ void GraphicsBuildPalette(Engine& e) { InitPalette(e); }
 int GraphicsCreateScreen(Engine& e) {
   if (!CreateDIB(e, 0, 8)) return 0;
   // A window opened larger than the game screen is a scale, as a resized main window is.
-  const int scale = e.host.options.scale;
+  const int scale = e.options.scale;
   if (scale > 100) SetWindowScale(e, scale, scale);
   return 1;
 }
@@ -24,6 +26,7 @@ int GraphicsCreateScreen(Engine& e) {
 void GraphicsRuntimeReset(Engine& e) {
   ResetCopyPatterns(e);
   ClearGradualEffects(e);
+  ResetAnimation(e);
 }
 
 void GraphicsShutdown(Engine& e) { ReleaseWindows(e); }

@@ -1,7 +1,8 @@
 // Where the windows and drawing subsystem joins start-up, the runtime reset and shutdown.
 #pragma once
 
-#include "host/engine.h"
+#include "engine/engine.h"
+#include "graphics/graphics_state.h"
 
 namespace qelta {
 

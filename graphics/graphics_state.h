@@ -91,6 +91,26 @@ struct GradualEffect {
   int ticks = 0;
 };
 
+constexpr int kAnimationSlotCount = 32;
+constexpr int kAnimationProgramSize = 2048;
+
+// One of the 32 animation slots: a drawing program replayed by the scheduler's animation
+// stepping.
+struct AnimationSlot {
+  int32_t active = 0;    // 1: the slot is stepped
+  int32_t position = 0;  // where its program continues
+  int32_t delay = 0;     // enabled ticks still to be skipped
+  int32_t phase_mask = 0;  // 12 bits, one per tick of a 12-tick cycle
+  std::array<int32_t, kAnimationProgramSize> program{};
+};
+
+struct AnimationState {
+  int32_t stepping = 0;  // the switch: 0 off, 1 on
+  int32_t phase = 11;    // 0-11, counted down every tick
+  int32_t stepped = kAnimationSlotCount;  // slots 0 to stepped - 1 are stepped
+  std::array<AnimationSlot, kAnimationSlotCount> slots{};
+};
+
 constexpr int kCopyPatternCount = 16;
 constexpr int kCopyPatternFrames = kCopyPatternCount * 8;
 
@@ -106,6 +126,8 @@ struct GraphicsState {
   GradualEffect fill, copy;
   // `CopyPatterns`: frame f, row r is byte 8 f + r (leftmost pixel in the top bit).
   std::array<uint8_t, kCopyPatternFrames * 8> copy_patterns{};
+
+  AnimationState animation;
 
   bool use_mmx = true;  // only changes speed, never a result
 

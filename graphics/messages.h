@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/error.h"
-#include "platform/encoding.h"
+#include "engine/error.h"
+#include "base/encoding.h"
 
 namespace qelta {
 

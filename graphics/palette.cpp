@@ -6,7 +6,9 @@
 #include "graphics/present.h"
 #include "graphics/window_table.h"
 #include "script/registers.h"
-#include "script/script_fault.h"
+#include "engine/script_fault.h"
+#include "script/script_state.h"
+#include "graphics/graphics_state.h"
 
 namespace qelta {
 namespace {

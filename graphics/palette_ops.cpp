@@ -1,10 +1,10 @@
 // Palette opcodes: entries, brightness level, flags, blocks, apply and the fade wait.
 #include "graphics/palette.h"
-#include "host/services.h"
 #include "script/opcode_families.h"
 #include "script/operands.h"
 #include "script/registers.h"
-#include "script/script_fault.h"
+#include "engine/script_fault.h"
+#include "graphics/graphics_state.h"
 
 namespace qelta {
 namespace {
@@ -139,8 +139,6 @@ constexpr OpcodeInfo kOps[] = {
 };
 
 }  // namespace
-
-void PaletteFadeService(Engine& e) { FadeStep(e); }
 
 std::span<const OpcodeInfo> PaletteOps() { return kOps; }
 

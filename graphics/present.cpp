@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "graphics/window_table.h"
+#include "graphics/graphics_state.h"
 
 namespace qelta {
 namespace {

@@ -3,7 +3,8 @@
 // table). Only the changed rectangle is converted and handed to the display.
 #pragma once
 
-#include "host/engine.h"
+#include "engine/engine.h"
+#include "graphics/graphics_state.h"
 
 namespace qelta {
 

@@ -5,10 +5,11 @@
 #include "graphics/messages.h"
 #include "graphics/present.h"
 #include "graphics/window_table.h"
-#include "host/error.h"
+#include "engine/error.h"
 #include "script/opcode_families.h"
 #include "script/operands.h"
 #include "script/registers.h"
+#include "graphics/graphics_state.h"
 
 namespace qelta {
 namespace {

@@ -9,8 +9,9 @@
 #include "graphics/palette.h"
 #include "graphics/present.h"
 #include "host/config.h"
-#include "host/error.h"
-#include "script/script_fault.h"
+#include "engine/error.h"
+#include "engine/script_fault.h"
+#include "graphics/graphics_state.h"
 
 namespace qelta {
 namespace {

@@ -8,7 +8,8 @@
 #include "graphics/messages.h"
 #include "graphics/present.h"
 #include "graphics/window_table.h"
-#include "script/script_fault.h"
+#include "engine/script_fault.h"
+#include "script/script_state.h"
 
 namespace qelta {
 namespace {

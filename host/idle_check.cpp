@@ -1,6 +1,8 @@
 #include "host/idle_check.h"
 
+#include "engine/wait_modes.h"
 #include "host/scheduler.h"
+#include "text/text_state.h"
 
 namespace qelta {
 namespace {
@@ -8,12 +10,12 @@ namespace {
 bool WaitEndsOnlyByInput(const Engine& e, int32_t mode) {
   switch (mode) {
     case kModeClickWait: return e.text.message.skip_waits != 1;
-    case kModeMesLibWait:
-    case kModeSelect: return true;
     case kModeReleaseAfterDialog:
     case kModeRelease: return WatchedKeyDown(e);
-    default: return false;
+    default: break;
   }
+  const WaitModeInfo* info = WaitModeEntry(e, mode);
+  return info && info->ends_by_input_only;
 }
 
 }  // namespace
@@ -25,16 +27,17 @@ bool OnlyInputCanMoveOn(const Engine& e) {
 
 std::string AwaitedInput(const Engine& e) {
   const int32_t mode = CurrentWaitMode(e);
-  const char* what = "input";
+  std::string what = "input";
   switch (mode) {
     case kModeClickWait: what = "a click"; break;
-    case kModeMesLibWait: what = "input"; break;
     case kModeSelect: what = "a choice"; break;
     case kModeReleaseAfterDialog:
     case kModeRelease: what = "held keys and buttons to be released"; break;
-    default: break;
+    default:
+      if (const WaitModeInfo* info = WaitModeEntry(e, mode)) what = std::string("input (") + info->name + ")";
+      break;
   }
-  return std::string(what) + " (wait mode " + std::to_string(mode) + ")";
+  return what + " (wait mode " + std::to_string(mode) + ")";
 }
 
 }  // namespace qelta

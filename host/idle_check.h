@@ -3,15 +3,15 @@
 
 #include <string>
 
-#include "host/engine.h"
+#include "engine/engine.h"
 
 namespace qelta {
 
-// True when only input can end the current wait: a click wait (unless the skip-waits flag ends
-// it at the next tick), the mes lib's input wait, a choice, or a release wait while a key or
-// button it watches is held; and no timer event is set, whose handler could move the script on
-// meanwhile. Anything else that ends a wait by itself (a sound or a movie that plays) makes it
-// false as it arrives.
+// True when only input can end the current wait and no timer event is set, whose handler could
+// move the script on meanwhile. The wait modes say whether only input ends them; two of them
+// depend on the moment: the skip-waits flag ends a click wait at the next tick, and a release
+// wait ends by itself unless a key or button it watches is held. Anything else that ends a
+// wait by itself (a sound or a movie that plays) makes it false as it arrives.
 bool OnlyInputCanMoveOn(const Engine& e);
 
 // What the current wait waits for, for a message: "a click (wait mode 6)".

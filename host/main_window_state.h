@@ -1,18 +1,10 @@
 // The main window's own state: activation, full screen, the last client size, sub-window
-// dragging and the messages posted to the window.
+// dragging.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 
 namespace qelta {
-
-// A window message posted to the main window, handled after the input that posted it.
-struct PostedMessage {
-  uint32_t message = 0;
-  uint32_t first = 0;   // the first parameter (wParam)
-  int32_t second = 0;   // the second (lParam)
-};
 
 // A shown window that the pointer is dragging.
 struct SubWindowDrag {
@@ -26,7 +18,6 @@ struct MainWindowState {
   int32_t activation_handling = 1;  // 1: react to activation changes
   int32_t activation_special = 0;   // 2: a movie player took the activation
   int32_t fullscreen = 0;           // set by display-mode switching
-  int32_t menu_bar_shown = 0;       // the full-screen menu bar is shown
   int last_client_width = 0, last_client_height = 0;
 
   // Sub-windows: the drag tolerance, the window being dragged and where a pressed window was
@@ -34,8 +25,6 @@ struct MainWindowState {
   int32_t drag_tolerance_x = 0, drag_tolerance_y = 0;
   SubWindowDrag drag;
   int press_origin_x = 0, press_origin_y = 0;
-
-  std::deque<PostedMessage> posted;
 };
 
 }  // namespace qelta

@@ -7,6 +7,9 @@
 #include "host/scheduler.h"
 #include "input/buttons.h"
 #include "platform/screen_fit.h"
+#include "input/input_state.h"
+#include "host/host_state.h"
+#include "graphics/graphics_state.h"
 
 namespace qelta {
 namespace {
@@ -23,7 +26,7 @@ void MainWindowPointer(Engine& e, int x, int y, const InputEvent& ev) {
     if (inside) PollMainWindowButtons(e, x, y);
     else BlockButtonTracking(e);
   }
-  if (!inside || e.host.stopping) return;
+  if (!inside || e.stopping) return;
   if (ev.kind == InputKind::MouseMove) {
     if (e.input.input_enabled == 1) PointerMoved(e, 0, x, y);
   } else if (ev.kind == InputKind::ButtonDown &&
@@ -65,11 +68,11 @@ void SubWindowPointer(Engine& e, int index, int x, int y, int gx, int gy, const 
       if (body_drags && IsShown(e, index)) StartDrag(e, index, gx, gy);
     }
   }
-  if (e.host.stopping || !IsShown(e, index)) return;
+  if (e.stopping || !IsShown(e, index)) return;
   PollButton(e, kSecondaryButton, index, x, y);
-  if (e.host.stopping || !IsShown(e, index)) return;
+  if (e.stopping || !IsShown(e, index)) return;
   PollButton(e, kMiddleButton, index, x, y);
-  if (e.host.stopping || !IsShown(e, index) || ev.kind != InputKind::MouseMove) return;
+  if (e.stopping || !IsShown(e, index) || ev.kind != InputKind::MouseMove) return;
   PointerMoved(e, index, x, y);
   // A window dragged by its body takes the pointer as its frame: moving over it forgets a press.
   if (body_drags) in.tracking[kPrimaryButton] = kTrackingNone;

@@ -4,7 +4,9 @@
 // pointer.
 #pragma once
 
-#include "host/engine.h"
+#include "engine/engine.h"
+#include "graphics/graphics_state.h"
+#include "host/host_state.h"
 
 namespace qelta {
 

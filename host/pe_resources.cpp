@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/encoding.h"
+#include "base/encoding.h"
 
 namespace qelta {
 namespace {

@@ -2,22 +2,23 @@
 
 #include <string>
 
-#include "host/error.h"
-#include "host/services.h"
+#include "engine/error.h"
+#include "script/event_hooks.h"
+#include "script/script_state.h"
 #include "script/decoded_instructions.h"
 #include "script/opcode_catalogue.h"
-#include "script/script_fault.h"
+#include "engine/script_fault.h"
 
 namespace qelta {
 namespace {
 
-SchedulerState& Sched(Engine& e) { return e.host.scheduler; }
+SchedulerState& Sched(Engine& e) { return e.scheduler; }
 
 uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // The name of the instruction being executed: the member's name under a dispatcher.
 std::string InstructionName(const Engine& e) {
-  const auto& s = e.host.scheduler;
+  const auto& s = e.scheduler;
   std::string name;
   if (const DispatcherInfo* d = FindDispatcher(s.current_opcode); d && e.script.image) {
     const uint32_t at = e.script.instruction_start + 4;
@@ -41,7 +42,7 @@ int ReportScriptFault(Engine& e, const ScriptFault& fault) {
   std::string text = "script error: ";
   text += fault.what();
   // A length of 0 means the fault came before an instruction could be read.
-  text += e.host.scheduler.current_length == 0 ? std::string(" (at offset ") : " (instruction " + InstructionName(e) + " at offset ";
+  text += e.scheduler.current_length == 0 ? std::string(" (at offset ") : " (instruction " + InstructionName(e) + " at offset ";
   text += std::to_string(e.script.instruction_start);
   if (e.script.image) text += " of " + e.script.image->name;
   text += ")";
@@ -103,84 +104,6 @@ int RunSliceInstructions(Engine& e) {
   }
 }
 
-// Mode 0's work: the event check, then the run slice. Returns false when the tick must end.
-bool RunMode(Engine& e) {
-  if (!EventCheck(e)) return false;
-  return RunSlice(e) != -1;
-}
-
-void TypingMode(Engine& e) {
-  switch (TypingStep(e)) {
-    case 0: EndWaitMode(e); break;
-    case 2:
-      EnterWaitMode(e, kModeClickWait);
-      StartClickWaitMark(e);
-      break;
-    case 3:
-      Sched(e).wait_end = TypingPauseMs(e) + NowMs(e);
-      EnterWaitMode(e, kModeTimedWait);
-      break;
-    default: break;
-  }
-}
-
-void WaitUntilMode(Engine& e) {
-  const uint32_t target = Sched(e).wait_until_target;
-  if (static_cast<int32_t>(target - NowMs(e)) > 1000) return;
-  BusyWaitUntil(e, target);
-  EndWaitMode(e);
-  if (CurrentWaitMode(e) == kModeRun) RunMode(e);
-}
-
-void CopyMode(Engine& e, int result) {
-  if (result == 0 || result == 1) FinishCopy(e, result);
-}
-
-// The part of a waiting mode's action that follows its event check.
-void ModeStep(Engine& e, int32_t mode) {
-  switch (mode) {
-    case kModeTransitionFirst: TransitionStep(e, 1); break;
-    case kModeTransitionSecond: TransitionStep(e, 2); break;
-    case kModeTimedWait:
-      if (!TimeBefore(NowMs(e), Sched(e).wait_end)) EndWaitMode(e);
-      break;
-    case kModeTyping: TypingMode(e); break;
-    case kModeClickWait: ClickWaitAfterEvents(e); break;
-    case kModeMesLibVideo:
-      if (!VideoPlaying(e)) {
-        EndWaitMode(e);
-      } else if (ClickEndsVideoWait(e)) {
-        EndWaitMode(e);
-        Sched(e).release_history = 0;
-        EnterWaitMode(e, kModeRelease);
-      }
-      break;
-    case kModeWaitUntil: WaitUntilMode(e); break;
-    case kModeCdPlay:
-      if (!CdPlaying(e)) EndWaitMode(e);
-      break;
-    case kModeCopyMeter: CopyMode(e, CopyStep(e)); break;
-    case kModeRelease: ReleaseWait(e); break;
-    case kModeVideo:
-      if (!VideoPlaying(e)) EndWaitMode(e);
-      break;
-    case kModeSecondVideoClick:
-      if (!SecondVideoPlaying(e)) {
-        EndWaitMode(e);
-      } else if (ClickEndsVideoWait(e)) {
-        EndWaitMode(e);
-        Sched(e).release_history = 0;
-        EnterWaitMode(e, kModeRelease);
-      }
-      break;
-    case kModeSecondVideo:
-      if (!SecondVideoPlaying(e)) EndWaitMode(e);
-      break;
-    case kModeArchiveCopy: CopyMode(e, ArchiveCopyStep(e)); break;
-    default: break;  // modes 7 and 9 end by input
-  }
-}
-
 // One pass of the tick: the action of the current mode. Returns false when the tick must end.
 //
 // When the event check enters an event handler, the handler's mode 0 now lies above the wait;
@@ -188,25 +111,27 @@ void ModeStep(Engine& e, int32_t mode) {
 // wait and not the handler.
 bool TickPass(Engine& e) {
   SchedulerState& s = Sched(e);
-  switch (CurrentWaitMode(e)) {
-    case kModeRun: return RunMode(e);
-    case kModeModal: return true;
-    case kModeReleaseAfterDialog: ReleaseWait(e); return true;
-    default: break;
-  }
   const int32_t mode = CurrentWaitMode(e);
-  if (mode > kModeArchiveCopy) return true;
+  if (mode == kModeRun) return RunScriptMode(e);
+  const WaitModeInfo* info = WaitModeEntry(e, mode);
+  if (!info) return true;  // no subsystem waits in this mode
+  if (!info->event_check) {
+    if (info->step) info->step(e);
+    return !e.stopping;
+  }
   const int level = s.waits.top;
   s.deferred_step_level = -1;
-  if (mode == kModeClickWait) ClickWaitBeforeEvents(e);
-  if (CurrentWaitMode(e) != mode) return true;
+  if (info->before_events) {
+    info->before_events(e);
+    if (CurrentWaitMode(e) != mode) return true;
+  }
   if (!EventCheck(e)) return false;
   if (s.waits.top != level) {
     s.deferred_step_level = level;
     return true;
   }
-  ModeStep(e, mode);
-  return !e.host.stopping;
+  if (info->step) info->step(e);
+  return !e.stopping;
 }
 
 // The step of a wait that an event handler interrupted, once the handler has returned.
@@ -219,38 +144,10 @@ void RunDeferredStep(Engine& e) {
   }
   if (s.waits.top != s.deferred_step_level) return;
   s.deferred_step_level = -1;
-  ModeStep(e, CurrentWaitMode(e));
+  if (const WaitModeInfo* info = WaitModeEntry(e, CurrentWaitMode(e)); info && info->step) info->step(e);
 }
 
 }  // namespace
-
-int EnterWaitMode(Engine& e, int32_t mode) {
-  WaitStack& w = Sched(e).waits;
-  if (w.top + 1 >= kWaitStackSize) {
-    ThrowScriptFault("wait modes nested deeper than " + std::to_string(kWaitStackSize) + " levels");
-  }
-  w.modes[++w.top] = mode;
-  return w.top;
-}
-
-void PlaceWaitMode(Engine& e, int32_t mode) {
-  // The caller enters another mode at once; the placed mode is current only in between.
-  EnterWaitMode(e, mode);
-}
-
-void EndWaitMode(Engine& e) { EndWaitModes(e, 1); }
-
-void EndWaitModes(Engine& e, int n) {
-  WaitStack& w = Sched(e).waits;
-  w.top = n >= w.top ? 0 : w.top - n;
-  w.modes[0] = 0;
-}
-
-void ResetWaitModes(Engine& e) {
-  WaitStack& w = Sched(e).waits;
-  w.top = 0;
-  w.modes[0] = 0;
-}
 
 int EventCheck(Engine& e) {
   SchedulerState& s = Sched(e);
@@ -260,11 +157,13 @@ int EventCheck(Engine& e) {
     if (!EnterTimerEvent(e)) return 0;
     s.timer_countdown = static_cast<int32_t>(uint32_t(s.timer_interval) + 1);
   }
-  VolumeFadeService(e);
-  GaugeService(e);
-  AnimationService(e);
-  PaletteFadeService(e);
-  return e.host.stopping ? 0 : 1;
+  for (const BackgroundService* service : e.tables.services) service->run(e);
+  return e.stopping ? 0 : 1;
+}
+
+bool RunScriptMode(Engine& e) {
+  if (!EventCheck(e)) return false;
+  return RunSlice(e) != -1;
 }
 
 int RunSlice(Engine& e) {
@@ -276,44 +175,19 @@ int RunSlice(Engine& e) {
 }
 
 void Tick(Engine& e) {
-  if (e.host.stopping || !e.script.image) return;
+  if (e.stopping || !e.script.image) return;
   SchedulerState& s = Sched(e);
   try {
     for (;;) {
       if (!TickPass(e)) return;
       RunDeferredStep(e);
-      if (e.host.stopping) return;
+      if (e.stopping) return;
       if (CurrentWaitMode(e) != kModeRun) return;
       if (s.continuous_run + s.immediate_run <= 0) return;
     }
   } catch (const ScriptFault& fault) {
     ReportScriptFault(e, fault);
   }
-}
-
-void ReleaseWait(Engine& e) {
-  SchedulerState& s = Sched(e);
-  if (s.release_history & 1) {
-    EndWaitMode(e);
-    return;
-  }
-  s.release_history <<= 1;
-  if (!WatchedKeyDown(e)) s.release_history |= 1;
-}
-
-bool WatchedKeyDown(const Engine& e) {
-  EventSource& input = *e.platform.events;
-  constexpr int kWatchedKeys[] = {0x0D /*Enter*/, 0x20 /*Space*/, 0x1B /*Escape*/,
-                                  0x11 /*Control*/, 0x60 /*numeric pad 0*/, 0x04 /*middle*/};
-  bool any_down = input.IsKeyDown(e.host.primary_button) || input.IsKeyDown(e.host.secondary_button);
-  for (int key : kWatchedKeys) any_down = any_down || input.IsKeyDown(key);
-  return any_down;
-}
-
-void BusyWaitUntil(Engine& e, uint32_t target_ms) {
-  NowMs(e);  // charge the instructions executed so far
-  e.platform.clock->BusyWaitUntil(target_ms);
-  Sched(e).slice_budget = 1;  // the clock moved: look at it after this instruction
 }
 
 }  // namespace qelta

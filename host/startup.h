@@ -1,10 +1,9 @@
 // Start-up, the runtime reset, the shutdown and the way out of the engine.
 #pragma once
 
-#include <string>
-
-#include "host/engine.h"
-#include "host/launch_options.h"
+#include "engine/engine.h"
+#include "engine/launch_options.h"
+#include "host/host_state.h"
 
 namespace qelta {
 
@@ -18,22 +17,5 @@ void RuntimeReset(Engine& e);
 void Shutdown(Engine& e);
 // The main window's destruction: the shutdown, then the quit message.
 void DestroyMainWindow(Engine& e);
-
-// Why the engine's run ended, for the exit status and the log's end line.
-//   Quit            the quit message: the script ended, or a failure stopped the engine after
-//                   its message (then `failure` is set)
-//   TicksExhausted  headless: --ticks ran out (3)
-//   Idle            headless: only input could move the script on, and none will come (3)
-//   Signal          headless: SIGINT or SIGTERM (128 + the signal's number)
-enum class EndReason { Quit, StartupFailed, SecondInstance, TicksExhausted, Idle, Signal };
-struct RunResult {
-  EndReason reason = EndReason::Quit;
-  int exit_status = 0;
-  bool failure = false;  // a failure stopped the engine (its exit status stays the quit code)
-  std::string detail;    // UTF-8, one line: what ended the run, unless the script ended it
-};
-
-// The whole life of the engine: start-up, the message loop, the shutdown, the exit command.
-RunResult RunEngine(Engine& e, const LaunchOptions& options);
 
 }  // namespace qelta

@@ -1,4 +1,6 @@
 #include "host/system_metrics.h"
+#include "host/host_state.h"
+#include "input/input_state.h"
 
 namespace qelta {
 namespace {
@@ -26,7 +28,7 @@ int32_t SystemMetric(Engine& e, int32_t index) {
     case 18: return 0;                          // no kanji window line
     case 19: return 1;                          // a mouse is present
     case 22: return 0;                          // not a debugging build
-    case 23: return e.host.buttons_swapped;
+    case 23: return e.input.buttons_swapped;
     case 28: return 112;                        // smallest window
     case 29: return 27;
     case 30: case 31: return 18;                // caption buttons

@@ -2,7 +2,8 @@
 // Japanese system reports them.
 #pragma once
 
-#include "host/engine.h"
+#include "engine/engine.h"
+#include "host/host_state.h"
 
 namespace qelta {
 

@@ -4,17 +4,20 @@
 #include <string>
 
 #include "graphics/window_table.h"
-#include "host/error.h"
+#include "engine/error.h"
 #include "host/mouse_routing.h"
 #include "host/scheduler.h"
-#include "host/services.h"
 #include "input/buttons.h"
 #include "input/keyboard.h"
 #include "input/wheel.h"
-#include "platform/encoding.h"
+#include "base/encoding.h"
 #include "platform/screen_fit.h"
 #include "script/event_hooks.h"
-#include "script/script_fault.h"
+#include "engine/script_fault.h"
+#include "script/script_state.h"
+#include "input/input_state.h"
+#include "host/host_state.h"
+#include "graphics/graphics_state.h"
 
 namespace qelta {
 namespace {
@@ -23,8 +26,6 @@ namespace {
 constexpr uint32_t kWmKeyDown = 0x0100, kWmKeyUp = 0x0101, kWmCommand = 0x0111, kWmSysCommand = 0x0112;
 constexpr uint32_t kWmMouseMove = 0x0200, kWmLButtonDown = 0x0201, kWmRButtonDown = 0x0204;
 constexpr uint32_t kScClose = 0xF060, kScMaximize = 0xF030;
-// Far more than one input posts; the rest is dropped.
-constexpr size_t kMaxPostedMessages = 256;
 
 void EndVideoWaitOnClick(Engine& e) {
   const int32_t mode = CurrentWaitMode(e);
@@ -79,8 +80,8 @@ void DeliverPosted(Engine& e, const PostedMessage& m) {
 
 // Messages posted while these are handled (the keyboard hook's replacements) come after them.
 void DeliverPostedMessages(Engine& e) {
-  auto& posted = e.host.window.posted;
-  while (!posted.empty() && !e.host.stopping) {
+  auto& posted = e.input.posted;
+  while (!posted.empty() && !e.stopping) {
     const PostedMessage m = posted.front();
     posted.pop_front();
     DeliverPosted(e, m);
@@ -115,34 +116,16 @@ void Dispatch(Engine& e, const InputEvent& event) {
 }  // namespace
 
 void HandleInput(Engine& e, const InputEvent& event) {
-  if (e.host.stopping || !e.script.image) return;
+  if (e.stopping || !e.script.image) return;
   try {
     Dispatch(e, event);
     DeliverPostedMessages(e);
   } catch (const ScriptFault& fault) {
-    e.host.window.posted.clear();
+    e.input.posted.clear();
     ReportError(e, std::string("script error: ") + fault.what() + " (while handling input)", BoxIcon::Warning,
                 BoxButtons::Ok);
     StopEngine(e);
   }
-}
-
-void MainWindowCommand(Engine& e, int32_t command) {
-  if (e.host.stopping) return;
-  if (command == kVersionCommand) {
-    ShowVersionDialog(e);
-    e.platform.events->DrainInput();
-    e.host.scheduler.release_history = 0;
-    EnterWaitMode(e, kModeReleaseAfterDialog);
-    return;
-  }
-  bool failed;
-  EnterMenuEvent(e, command, &failed);
-}
-
-void PostMainWindowMessage(Engine& e, uint32_t message, uint32_t first, int32_t second) {
-  auto& posted = e.host.window.posted;
-  if (posted.size() < kMaxPostedMessages) posted.push_back({message, first, second});
 }
 
 void ActivationChanged(Engine& e, bool active) {
@@ -160,19 +143,19 @@ void ActivationChanged(Engine& e, bool active) {
     BlockHeldButtons(e);
     e.input.input_enabled = 1;
     ++e.graphics.restack_depth;
-    ApplyGameVolumes(e);
+    for (auto activated : e.tables.activated) {
+      if (e.stopping) return;
+      activated(e);
+    }
     OrderSubWindows(e);
     return;
   }
   e.input.input_enabled = 0;
   --e.graphics.restack_depth;
-  if (!e.host.stopping && !RestoreDisplayMode(e)) {
-    ReportError(e, Sjis("window の作り替えに失敗しました(restore_display_setting)"), BoxIcon::Warning,
-                BoxButtons::Ok);
-    StopEngine(e);
-    return;
+  for (auto deactivated : e.tables.deactivated) {
+    if (e.stopping) return;
+    deactivated(e);
   }
-  RestoreSystemVolumes(e);
 }
 
 void ClientResized(Engine& e, int width, int height) {

@@ -5,13 +5,14 @@
 #include "archive/file_access.h"
 #include "graphics/present.h"
 #include "graphics/window_table.h"
-#include "host/error.h"
+#include "engine/error.h"
 #include "image/load_dispatch.h"
-#include "platform/encoding.h"
+#include "base/encoding.h"
 #include "script/opcode_families.h"
 #include "script/operands.h"
 #include "script/registers.h"
 #include "script/text_substitution.h"
+#include "image/image_state.h"
 
 namespace qelta {
 namespace {

@@ -1,29 +1,28 @@
 #include "input/buttons.h"
 
-#include "host/scheduler.h"
-#include "host/services.h"
+#include "engine/wait_modes.h"
 #include "input/click_regions.h"
-#include "input/input_services.h"
 #include "input/keyboard.h"
 #include "script/event_hooks.h"
 #include "text/message_input.h"
+#include "input/input_state.h"
 
 namespace qelta {
 namespace {
 
-void SelectionAt(Engine& e, SelectionInputKind kind, int code, int window, int x, int y) {
-  SelectionInputEvent in;
+void SelectionAt(Engine& e, WaitInputKind kind, int code, int window, int x, int y) {
+  WaitInput in;
   in.kind = kind;
   in.code = code;
   in.window = window;
   in.x = x;
   in.y = y;
-  SelectionInput(e, in);
+  DeliverWaitInput(e, in);
 }
 
 void PrimaryDown(Engine& e, int window, int x, int y) {
   if (!RegionPress(e, window, x, y) && CurrentWaitMode(e) == kModeSelect) {
-    SelectionAt(e, SelectionInputKind::Press, 1, window, x, y);
+    SelectionAt(e, WaitInputKind::Press, 1, window, x, y);
   }
 }
 
@@ -37,7 +36,7 @@ void PrimaryUp(Engine& e, int window, int x, int y) {
     case kModeSecondVideoClick: EndWaitMode(e); break;
     case kModeSelect:
       e.input.selection_input = 1;
-      SelectionAt(e, SelectionInputKind::Release, 1, window, x, y);
+      SelectionAt(e, WaitInputKind::Release, 1, window, x, y);
       break;
     default: break;
   }
@@ -54,7 +53,7 @@ void OtherButtonUp(Engine& e, int32_t code, int window, int x, int y) {
     case kModeSecondVideoClick: EndWaitMode(e); break;
     case kModeSelect:
       e.input.selection_input = code;
-      SelectionAt(e, SelectionInputKind::ButtonAction, code, window, x, y);
+      SelectionAt(e, WaitInputKind::ButtonAction, code, window, x, y);
       break;
     default: break;
   }
@@ -64,8 +63,8 @@ void OtherButtonUp(Engine& e, int32_t code, int window, int x, int y) {
 
 InputButton ButtonOf(const Engine& e, MouseButton physical) {
   const int code = static_cast<int>(physical);
-  if (code == e.host.primary_button) return kPrimaryButton;
-  if (code == e.host.secondary_button) return kSecondaryButton;
+  if (code == e.input.primary_button) return kPrimaryButton;
+  if (code == e.input.secondary_button) return kSecondaryButton;
   return kMiddleButton;
 }
 
@@ -93,7 +92,7 @@ bool PollButton(Engine& e, InputButton button, int window, int x, int y) {
 
 void PollMainWindowButtons(Engine& e, int x, int y) {
   for (InputButton b : {kPrimaryButton, kSecondaryButton, kMiddleButton}) {
-    if (e.host.stopping) return;
+    if (e.stopping) return;
     if (PollButton(e, b, 0, x, y) && b == kPrimaryButton && e.input.release_on_press == 1) {
       RaiseButtonEvent(e, b, false, 0, x, y);
       e.input.tracking[b] = kTrackingNone;
@@ -105,7 +104,7 @@ void BlockButtonTracking(Engine& e) { e.input.tracking.fill(kTrackingBlocked); }
 
 void BlockHeldButtons(Engine& e) {
   EventSource& events = *e.platform.events;
-  const int codes[kInputButtonCount] = {e.host.primary_button, e.host.secondary_button, 4};
+  const int codes[kInputButtonCount] = {e.input.primary_button, e.input.secondary_button, 4};
   for (int b = 0; b < kInputButtonCount; ++b) {
     const bool held = events.IsKeyDown(codes[b]);
     e.input.down[b] = held;
@@ -115,7 +114,7 @@ void BlockHeldButtons(Engine& e) {
 
 void RaiseButtonEvent(Engine& e, InputButton button, bool down, int window, int x, int y) {
   const int32_t mode = CurrentWaitMode(e);
-  if (mode == kModeReleaseAfterDialog || mode == kModeRelease || e.host.stopping) return;
+  if (mode == kModeReleaseAfterDialog || mode == kModeRelease || e.stopping) return;
   const int32_t code = kButtonCodes[button];
   if (KeyHookOn(e) && (KeyHookEntry(e, code) & (down ? 1 : 2))) {
     bool failed;
@@ -132,7 +131,7 @@ void RaiseButtonEvent(Engine& e, InputButton button, bool down, int window, int 
 
 void PointerMoved(Engine& e, int window, int x, int y) {
   if (!RegionHover(e, window, x, y) && CurrentWaitMode(e) == kModeSelect) {
-    SelectionAt(e, SelectionInputKind::Pointer, 0, window, x, y);
+    SelectionAt(e, WaitInputKind::Pointer, 0, window, x, y);
   }
 }
 
@@ -140,7 +139,7 @@ void PointerMoved(Engine& e, int window, int x, int y) {
 bool ClickEndsVideoWait(Engine& e) {
   if (e.input.input_enabled != 1) return false;
   EventSource& events = *e.platform.events;
-  return events.IsKeyDown(e.host.primary_button) || events.IsKeyDown(e.host.secondary_button) ||
+  return events.IsKeyDown(e.input.primary_button) || events.IsKeyDown(e.input.secondary_button) ||
          events.IsKeyDown(4);
 }
 

@@ -4,7 +4,7 @@
 // state is the one the backend's last button events gave.
 #pragma once
 
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "input/input_state.h"
 
 namespace qelta {
@@ -28,6 +28,9 @@ void BlockHeldButtons(Engine& e);
 
 // A button event on a window at a point in its surface pixels.
 void RaiseButtonEvent(Engine& e, InputButton button, bool down, int window, int x, int y);
+
+// Modes 8 and 16 end when a button is down while input is enabled.
+bool ClickEndsVideoWait(Engine& e);
 
 // The pointer moved over a window (click-region hover, the selection's pointer tracking).
 void PointerMoved(Engine& e, int window, int x, int y);

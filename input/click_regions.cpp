@@ -4,8 +4,9 @@
 
 #include "graphics/blit.h"
 #include "graphics/graphics_state.h"
-#include "host/window_messages.h"
-#include "script/script_fault.h"
+#include "input/menu_commands.h"
+#include "engine/script_fault.h"
+#include "input/input_state.h"
 
 namespace qelta {
 namespace {
@@ -96,7 +97,7 @@ bool RegionRelease(Engine& e, int window, int x, int y) {
   ShowNormal(e, r);
   in.region_look = RegionLook::None;
   MainWindowCommand(e, r.command);
-  if (!e.host.stopping) RegionHover(e, window, x, y);
+  if (!e.stopping) RegionHover(e, window, x, y);
   return true;
 }
 

@@ -6,6 +6,8 @@
 #include "script/opcode_families.h"
 #include "script/operands.h"
 #include "script/registers.h"
+#include "input/input_state.h"
+#include "text/text_state.h"
 
 namespace qelta {
 namespace {
@@ -29,7 +31,7 @@ int GetCursorPos(Engine& e) {
 int SetCursorPos(Engine& e) {
   SkipHeader(e);
   const int32_t x = ValueOperand(e), y = ValueOperand(e);
-  if (e.host.window.menu_bar_shown) return 0;
+  if (e.input.menu_bar_shown) return 0;
   e.input.cursor_x = x;
   e.input.cursor_y = y;
   e.platform.events->WarpMouse(x, y);
@@ -40,8 +42,8 @@ int GetKeyState(Engine& e) {
   SkipHeader(e);
   const int32_t r = RegisterOperand(e);
   int32_t code = ValueOperand(e);
-  if (code == 1) code = e.host.primary_button;
-  else if (code == 2) code = e.host.secondary_button;
+  if (code == 1) code = e.input.primary_button;
+  else if (code == 2) code = e.input.secondary_button;
   Reg(e, r) = e.platform.events->IsKeyDown(code) ? 128 : 0;
   return 0;
 }
@@ -121,7 +123,7 @@ int SetWaitKey(Engine& e) {
 int GetWaitInput(Engine& e) {
   SkipHeader(e);
   const int32_t r = RegisterOperand(e);
-  Reg(e, r) = e.input.click_wait_input;
+  Reg(e, r) = e.text.message.click_wait_input;
   return 0;
 }
 

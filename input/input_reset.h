@@ -1,6 +1,7 @@
 #pragma once
 
-#include "host/engine.h"
+#include "engine/engine.h"
+#include "input/input_state.h"
 
 namespace qelta {
 

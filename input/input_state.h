@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 
 namespace qelta {
 
@@ -48,7 +49,19 @@ struct WheelState {
   int32_t available = 0;
 };
 
+// A window message posted to the main window, handled after the input that posted it.
+struct PostedMessage {
+  uint32_t message = 0;
+  uint32_t first = 0;   // the first parameter (wParam)
+  int32_t second = 0;   // the second (lParam)
+};
+
 struct InputState {
+  // `PrimaryButton` and `SecondaryButton`: the virtual-key codes of the left and right mouse
+  // buttons after the system's button swap (the backends never swap them).
+  int primary_button = 1;
+  int secondary_button = 2;
+  int buttons_swapped = 0;
   // Mouse input is processed only while this is 1 (the application is active).
   int32_t input_enabled = 1;
   // By input code: bit 0, the press enters the key event; bit 1, the release does (while the
@@ -56,7 +69,6 @@ struct InputState {
   std::array<uint8_t, 256> key_hook_table{};
   // By input code: 1 = this input ends a message's click wait.
   std::array<int32_t, 256> click_wait_table{};
-  int32_t click_wait_input = 0;
   int32_t selection_input = 0;
   // 1 = a primary press in the main window is followed at once by its release.
   int32_t release_on_press = 0;
@@ -80,6 +92,13 @@ struct InputState {
   // numeric pad 0 into Escape and numeric pad 2, 4, 6, 8 into the arrows.
   int32_t mouse_hook = 0;
   int32_t keyboard_hook = 0;
+
+  // Messages posted to the main window (the wheel's messages, the hooks' replacement keys),
+  // handled after the input that posted them.
+  std::deque<PostedMessage> posted;
+
+  // The full-screen menu bar is shown (the script's cursor moves are then ignored).
+  int32_t menu_bar_shown = 0;
 };
 
 }  // namespace qelta

@@ -1,9 +1,10 @@
 #include "input/keyboard.h"
 
-#include "host/scheduler.h"
-#include "input/input_services.h"
+#include "engine/wait_modes.h"
 #include "script/event_hooks.h"
 #include "text/message_input.h"
+#include "script/script_state.h"
+#include "input/input_state.h"
 
 namespace qelta {
 namespace {
@@ -27,7 +28,7 @@ bool EnterKeyHook(Engine& e, int key, int state) {
 }
 
 void MonitorShortcut(Engine& e, int key) {
-  if (e.platform.events->IsKeyDown(kVkShift)) OpenMonitorByShortcut(e, key);
+  if (e.platform.events->IsKeyDown(kVkShift)) RunShortcut(e, key);
 }
 
 // Mode 6: the keys that end a message's click wait.
@@ -46,38 +47,38 @@ void ClickWaitKey(Engine& e, int key) {
   }
 }
 
-SelectionInputKind DirectionKind(int vk) {
+WaitInputKind DirectionKind(int vk) {
   switch (vk) {
-    case kVkUp: return SelectionInputKind::Up;
-    case kVkDown: return SelectionInputKind::Down;
-    case kVkLeft: return SelectionInputKind::Left;
-    default: return SelectionInputKind::Right;
+    case kVkUp: return WaitInputKind::Up;
+    case kVkDown: return WaitInputKind::Down;
+    case kVkLeft: return WaitInputKind::Left;
+    default: return WaitInputKind::Right;
   }
 }
 
 // Mode 9: every key steers the choice selection, except the monitor shortcuts that it does
 // not take.
 void SelectionKey(Engine& e, int key) {
-  SelectionInputEvent in;
+  WaitInput in;
   in.code = key;
   if (key == kVkTab) {
-    in.kind = SelectionInputKind::Tab;
+    in.kind = WaitInputKind::Tab;
   } else if (key == kVkReturn || key == kVkSpace) {
-    in.kind = SelectionInputKind::Confirm;
+    in.kind = WaitInputKind::Confirm;
   } else if (key == kVkUp || key == kVkDown || key == kVkLeft || key == kVkRight) {
     in.kind = DirectionKind(key);
   } else if (key == kVkNumpad0) {
-    in.kind = SelectionInputKind::Cancel;
+    in.kind = WaitInputKind::Cancel;
   } else if (const int direction = PadDirection(key)) {
     in.kind = DirectionKind(direction);
-  } else if (IsMonitorKey(key) && !SelectionTakesKey(e, key)) {
+  } else if (IsMonitorKey(key) && !WaitTakesKey(e, key)) {
     MonitorShortcut(e, key);
     return;
   } else {
-    in.kind = SelectionInputKind::Key;
+    in.kind = WaitInputKind::Key;
   }
   e.input.selection_input = key;
-  SelectionInput(e, in);
+  DeliverWaitInput(e, in);
 }
 
 }  // namespace
@@ -128,10 +129,10 @@ void OnKeyUp(Engine& e, int key) {
   if (CurrentWaitMode(e) == kModeTyping) {
     TypingInput(e, key);
   } else if (CurrentWaitMode(e) == kModeSelect) {
-    SelectionInputEvent in;
-    in.kind = SelectionInputKind::KeyRelease;
+    WaitInput in;
+    in.kind = WaitInputKind::KeyRelease;
     in.code = key;
-    SelectionInput(e, in);
+    DeliverWaitInput(e, in);
   }
 }
 

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "host/engine.h"
+#include "engine/engine.h"
+#include "input/input_state.h"
 
 namespace qelta {
 

@@ -2,7 +2,8 @@
 // that direction to the main window.
 #pragma once
 
-#include "host/engine.h"
+#include "engine/engine.h"
+#include "input/input_state.h"
 
 namespace qelta {
 

@@ -45,10 +45,23 @@ struct BoxRequest {
   BoxButtons buttons = BoxButtons::Ok;
 };
 
+// A modal dialog with a prompt and one edit box (the folder entry of the disc prompt, the
+// scripts' text dialogs).
+struct TextEntryRequest {
+  std::string name;     // what the log calls the dialog, e.g. "folder"
+  std::string caption;  // Shift-JIS
+  std::string prompt;   // Shift-JIS
+  size_t max_bytes = 255;
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
   virtual BoxAnswer ShowMessageBox(const BoxRequest& request) = 0;
+  // Shows the dialog with *text (Shift-JIS) in its edit box. True after OK, with the edited
+  // text in *text (at most max_bytes bytes); false after Cancel. A backend without dialogs
+  // cancels every one.
+  virtual bool EnterText(const TextEntryRequest& request, std::string* text) { return false; }
 };
 
 // ---- input and the event loop ---------------------------------------------------------------

@@ -1,8 +1,9 @@
 #include "script/call_stacks.h"
 
-#include "host/error.h"
-#include "platform/encoding.h"
+#include "engine/error.h"
+#include "base/encoding.h"
 #include "script/operands.h"
+#include "script/script_state.h"
 
 namespace qelta {
 

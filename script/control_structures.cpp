@@ -3,14 +3,15 @@
 // writes the target into the closer's record in the image.
 #include <string>
 
-#include "host/error.h"
-#include "platform/encoding.h"
+#include "engine/error.h"
+#include "base/encoding.h"
 #include "script/decoded_instructions.h"
 #include "script/expression_codes.h"
 #include "script/opcode_families.h"
 #include "script/operands.h"
 #include "script/registers.h"
 #include "script/structure_walk.h"
+#include "script/script_state.h"
 
 namespace qelta {
 namespace {

@@ -6,6 +6,7 @@
 #include "script/opcode_catalogue.h"
 #include "script/short_expression.h"
 #include "script/structure_walk.h"
+#include "script/script_state.h"
 
 namespace qelta {
 namespace {
@@ -406,7 +407,7 @@ template <DecodedForm kForm, ShortOperator kOp>
   table.SetRegisterCount(sc.registers.size());
   const Machine m{image, sc.image.data(), sc.image.size(), sc.registers.data(), table};
 
-  SchedulerState& s = e.host.scheduler;
+  SchedulerState& s = e.scheduler;
   uint32_t at = sc.cursor;
   const DecodedInstruction* d = table.Slot(at);
   uint32_t last = at;  // the last instruction run here

@@ -1,5 +1,5 @@
 // Ops 0 and 1: the script ends, and with it the program.
-#include "host/error.h"
+#include "engine/error.h"
 #include "script/opcode_families.h"
 #include "script/script_hooks.h"
 
@@ -8,7 +8,7 @@ namespace {
 
 int EndOfScript(Engine& e) {
   ClearEventHooksAtEnd(e);
-  e.host.script_ended = true;
+  e.script_ended = true;
   StopEngine(e);
   return -1;
 }

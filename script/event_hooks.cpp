@@ -1,11 +1,11 @@
 #include "script/event_hooks.h"
 
-#include "host/scheduler.h"
-#include "host/services.h"
-#include "platform/encoding.h"
+#include "engine/wait_modes.h"
+#include "base/encoding.h"
 #include "script/call_stacks.h"
 #include "script/script_hooks.h"
 #include "script/script_loader.h"
+#include "script/script_state.h"
 
 namespace qelta {
 
@@ -23,7 +23,7 @@ bool EnterEventHook(Engine& e, EventHook& hook) {
     return false;
   }
   if (!PushSoc(e, static_cast<int32_t>(CursorOffset(e)))) return false;
-  ++e.host.scheduler.immediate_run;
+  ++e.scheduler.immediate_run;
   if (hook.mode == HookMode::Label) {
     RunImageAt(e, std::move(label_image), hook.offset);
   } else {
@@ -48,7 +48,7 @@ bool EnterMenuEvent(Engine& e, int32_t command, bool* failed) {
   *failed = false;
   CallState& c = e.script.calls;
   c.last_menu_command = command;
-  if (c.menu_hook.mode == HookMode::Off || !e.script.image || e.host.stopping) return false;
+  if (c.menu_hook.mode == HookMode::Off || !e.script.image || e.stopping) return false;
   *failed = !EnterEventHook(e, c.menu_hook);
   return true;
 }
@@ -56,7 +56,7 @@ bool EnterMenuEvent(Engine& e, int32_t command, bool* failed) {
 bool EnterKeyEvent(Engine& e, int32_t code, int32_t state, bool* failed) {
   *failed = false;
   CallState& c = e.script.calls;
-  if (c.key_hook.mode == HookMode::Off || !e.script.image || e.host.stopping) return false;
+  if (c.key_hook.mode == HookMode::Off || !e.script.image || e.stopping) return false;
   c.last_key_code = code;
   c.last_key_state = state;
   *failed = !EnterEventHook(e, c.key_hook);

@@ -2,7 +2,8 @@
 // script.
 #pragma once
 
-#include "host/engine.h"
+#include "engine/engine.h"
+#include "script/script_state.h"
 
 namespace qelta {
 
@@ -11,6 +12,8 @@ namespace qelta {
 // lies in a script that has been released is switched off instead.
 bool EnterEventHook(Engine& e, EventHook& hook);
 
+// The timer event of the event check, when its hook is on. False when entering failed.
+bool EnterTimerEvent(Engine& e);
 // The menu event (menu commands, the close box as 65534). Returns true when a hook took it.
 bool EnterMenuEvent(Engine& e, int32_t command, bool* failed);
 // The key event, with the key code and state the script reads back.

@@ -1,13 +1,14 @@
 // Setting the event hooks and returning from event handlers (ops 39-44, 79-82, 145-148,
 // 168-171, 213, 234, 235).
-#include "host/scheduler.h"
-#include "platform/encoding.h"
+#include "engine/wait_modes.h"
+#include "base/encoding.h"
 #include "script/call_stacks.h"
 #include "script/event_hooks.h"
 #include "script/opcode_families.h"
 #include "script/operands.h"
 #include "script/registers.h"
 #include "script/text_substitution.h"
+#include "script/script_state.h"
 
 namespace qelta {
 namespace {
@@ -30,7 +31,7 @@ void SetFileHook(Engine& e, EventHook& hook) {
 }
 
 void ResetTimerCountdown(Engine& e) {
-  e.host.scheduler.timer_countdown = static_cast<int32_t>(uint32_t(e.host.scheduler.timer_interval) + 1);
+  e.scheduler.timer_countdown = static_cast<int32_t>(uint32_t(e.scheduler.timer_interval) + 1);
 }
 
 int MenuEvent(Engine& e) { SetLabelHook(e, Calls(e).menu_hook); return 0; }
@@ -76,7 +77,7 @@ int TimerEventText(Engine& e) {
 int TimerEventOff(Engine& e) { SkipHeader(e); Calls(e).timer_hook.mode = HookMode::Off; return 0; }
 int TimerInterval(Engine& e) {
   SkipHeader(e);
-  e.host.scheduler.timer_interval = ValueOperand(e);
+  e.scheduler.timer_interval = ValueOperand(e);
   ResetTimerCountdown(e);
   return 0;
 }

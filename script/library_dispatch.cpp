@@ -1,10 +1,11 @@
 #include "script/library_dispatch.h"
 
-#include "host/error.h"
-#include "platform/encoding.h"
+#include "engine/error.h"
+#include "base/encoding.h"
 #include "script/opcode_catalogue.h"
 #include "script/operands.h"
-#include "script/script_fault.h"
+#include "engine/script_fault.h"
+#include "script/script_state.h"
 
 namespace qelta {
 
@@ -19,9 +20,9 @@ void FillLibraryMembers(Engine& e) {
 
 int LibraryOpcode(Engine& e) {
   ScriptState& s = e.script;
-  const uint16_t opcode = e.host.scheduler.current_opcode;
+  const uint16_t opcode = e.scheduler.current_opcode;
   s.instruction_end_mark = InstructionEnd(e);
-  if (e.host.scheduler.current_length < 5) ThrowScriptFault("library instruction without a member number");
+  if (e.scheduler.current_length < 5) ThrowScriptFault("library instruction without a member number");
   SkipHeader(e);
   const uint8_t member = ByteOperand(e);
   const Handler run = member < kLibraryMembers ? s.library_members[opcode - kFirstLibraryOpcode][member] : nullptr;

@@ -4,7 +4,8 @@
 // from there.
 #pragma once
 
-#include "host/engine.h"
+#include "engine/engine.h"
+#include "script/script_state.h"
 
 namespace qelta {
 

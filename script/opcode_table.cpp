@@ -2,16 +2,17 @@
 
 #include <string>
 
-#include "host/error.h"
+#include "engine/error.h"
 #include "script/library_dispatch.h"
 #include "script/opcode_catalogue.h"
 #include "script/operands.h"
-#include "platform/encoding.h"
+#include "base/encoding.h"
+#include "script/script_state.h"
 
 namespace qelta {
 
 int UndefinedOpcode(Engine& e) {
-  const std::string text = Sjis("未定義命令です(") + std::to_string(e.host.scheduler.current_opcode) + ")";
+  const std::string text = Sjis("未定義命令です(") + std::to_string(e.scheduler.current_opcode) + ")";
   ReportError(e, text, BoxIcon::Warning, BoxButtons::Ok);
   SkipInstruction(e);
   return 0;

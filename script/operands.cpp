@@ -8,6 +8,7 @@
 #include "script/expression_codes.h"
 #include "script/registers.h"
 #include "script/short_expression.h"
+#include "script/script_state.h"
 
 namespace qelta {
 namespace {

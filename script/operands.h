@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "host/engine.h"
+#include "engine/engine.h"
+#include "script/script_state.h"
 
 namespace qelta {
 
@@ -17,7 +18,7 @@ uint8_t ByteOperand(Engine& e);
 // Skip the 4-byte instruction header.
 inline void SkipHeader(Engine& e) { e.script.cursor = e.script.instruction_start + 4; }
 inline uint32_t InstructionEnd(const Engine& e) {
-  return e.script.instruction_start + e.host.scheduler.current_length;
+  return e.script.instruction_start + e.scheduler.current_length;
 }
 // True while operands remain before instruction start + length (optional trailing operands
 // and operand lists that run to the end of the instruction).

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-#include "host/engine.h"
+#include "engine/engine.h"
+#include "script/script_state.h"
 
 namespace qelta {
 

@@ -5,6 +5,7 @@
 #include "script/operands.h"
 #include "script/register_arithmetic.h"
 #include "script/registers.h"
+#include "script/script_state.h"
 
 namespace qelta {
 namespace {

@@ -9,11 +9,12 @@
 #include "script/register_arithmetic.h"
 #include "script/random.h"
 #include "script/registers.h"
+#include "script/script_state.h"
 
 namespace qelta {
 
 void SeedRandomAtStart(Engine& e) {
-  const LaunchOptions& o = e.host.options;
+  const LaunchOptions& o = e.options;
   e.script.random_state = o.seed_given ? static_cast<uint32_t>(o.seed) : 1;
 }
 
@@ -60,8 +61,8 @@ int RandomSeed(Engine& e) {
   const int32_t seed = ValueOperand(e);
   if (seed != -1) {
     e.script.random_state = U(seed);
-  } else if (e.host.options.seed_given) {
-    e.script.random_state = static_cast<uint32_t>(e.host.options.seed);
+  } else if (e.options.seed_given) {
+    e.script.random_state = static_cast<uint32_t>(e.options.seed);
   } else {
     e.script.random_state = static_cast<uint32_t>(CalendarSeconds(e.platform.clock->LocalNow()));
   }

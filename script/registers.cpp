@@ -1,10 +1,10 @@
 #include "script/registers.h"
 
 #include <string>
+#include "script/script_state.h"
 
 namespace qelta {
 
-void ThrowScriptFault(const std::string& what) { throw ScriptFault(what); }
 
 void ThrowBadRegister(int64_t index, size_t count) {
   ThrowScriptFault("register index " + std::to_string(index) + " is outside the registers (0-" +

@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
-#include "host/engine.h"
-#include "script/script_fault.h"
+#include "engine/engine.h"
+#include "engine/script_fault.h"
+#include "script/script_state.h"
 
 namespace qelta {
 

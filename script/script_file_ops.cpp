@@ -1,8 +1,8 @@
 // Calls into other script files and lib files (ops 23, 29, 30, 580, 583-586).
 #include <string>
 
-#include "host/scheduler.h"
-#include "platform/encoding.h"
+#include "engine/wait_modes.h"
+#include "base/encoding.h"
 #include "script/call_stacks.h"
 #include "script/event_hooks.h"
 #include "script/opcode_families.h"
@@ -10,6 +10,7 @@
 #include "script/registers.h"
 #include "script/script_loader.h"
 #include "script/text_substitution.h"
+#include "script/script_state.h"
 
 namespace qelta {
 namespace {
@@ -28,7 +29,7 @@ int CallFile(Engine& e, uint32_t return_offset, const std::string& name, std::st
              std::string_view unreadable_message) {
   if (e.script.calls.gosub_top + 1 >= kGosubTextStackSize) return FatalScriptError(e, full_message);
   if (!PushSoc(e, static_cast<int32_t>(return_offset))) return -1;
-  ++e.host.scheduler.immediate_run;
+  ++e.scheduler.immediate_run;
   e.script.calls.gosub_text_name = name;
   auto image = LoadScriptFile(e, name);
   if (!image) return FatalScriptError(e, unreadable_message);
@@ -64,7 +65,7 @@ int LoadSo4(Engine& e) {
   ClearLabelModeHooks(e);
   e.script.calls.soc_depth = 0;
   ResetWaitModes(e);
-  e.script.main_script_name = name;
+  e.main_script_name = name;
   ReleaseGosubTextStack(e);
   auto image = LoadScriptFile(e, name);
   if (!image) return FatalScriptError(e, name + Sjis("(so4 file) が読み込めません"));
@@ -118,7 +119,7 @@ int CallLib(Engine& e) {
     return FatalScriptError(e, Sjis("gosub text の stack が足りません"));
   }
   if (!PushSoc(e, static_cast<int32_t>(InstructionEnd(e)))) return -1;
-  ++e.host.scheduler.immediate_run;
+  ++e.scheduler.immediate_run;
   return CallImage(e, std::move(image), true, Sjis("gosub text の stack が足りません")) ? 0 : -1;
 }
 

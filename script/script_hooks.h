@@ -2,7 +2,8 @@
 // script-file subsystem).
 #pragma once
 
-#include "host/engine.h"
+#include "engine/engine.h"
+#include "script/script_state.h"
 
 namespace qelta {
 

@@ -1,6 +1,7 @@
 #include "script/script_loader.h"
 
 #include "archive/file_access.h"
+#include "script/script_state.h"
 
 namespace qelta {
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/engine.h"
+#include "engine/engine.h"
+#include "script/script_state.h"
 
 namespace qelta {
 

@@ -90,8 +90,6 @@ struct ScriptState {
   // The random generator's state.
   uint32_t random_state = 1;
 
-  std::string main_script_name;
-
   CallState calls;
 };
 

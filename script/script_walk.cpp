@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "script/script_fault.h"
+#include "engine/script_fault.h"
+#include "script/script_state.h"
 
 namespace qelta {
 namespace {

@@ -10,6 +10,7 @@
 #include "script/registers.h"
 #include "script/string_registers.h"
 #include "script/text_substitution.h"
+#include "script/script_state.h"
 
 namespace qelta {
 namespace {

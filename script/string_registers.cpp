@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "script/script_fault.h"
+#include "engine/script_fault.h"
+#include "script/script_state.h"
 
 namespace qelta {
 

@@ -3,7 +3,8 @@
 #include <array>
 #include <string>
 
-#include "script/script_fault.h"
+#include "engine/script_fault.h"
+#include "script/script_state.h"
 
 namespace qelta {
 namespace {

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "script/script_walk.h"
+#include "script/script_state.h"
 
 namespace qelta {
 

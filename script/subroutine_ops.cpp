@@ -2,12 +2,13 @@
 // (ops 534-537, 539, 540, 577-579, 581, 582, 210, 232, 233).
 #include <string>
 
-#include "host/scheduler.h"
+#include "engine/wait_modes.h"
 #include "script/call_stacks.h"
 #include "script/opcode_families.h"
 #include "script/operands.h"
 #include "script/registers.h"
 #include "script/script_walk.h"
+#include "script/script_state.h"
 
 namespace qelta {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 // Push the return position, raise the immediate-run counter and continue at the target.
 int CallWithin(Engine& e, uint32_t return_offset, uint64_t target) {
   if (!PushSoc(e, static_cast<int32_t>(return_offset))) return -1;
-  ++e.host.scheduler.immediate_run;
+  ++e.scheduler.immediate_run;
   JumpTo(e, target);
   return 0;
 }

@@ -10,8 +10,9 @@
 #include <sstream>
 
 #include "archive/host_file.h"
-#include "host/error.h"
-#include "platform/encoding.h"
+#include "engine/error.h"
+#include "base/encoding.h"
+#include "base/sjis.h"
 
 namespace qelta {
 namespace {
@@ -201,14 +202,7 @@ std::optional<RegistryLocation> SplitRegistryPath(std::string_view path) {
   std::string_view rest = path.substr(3);
   if (!rest.empty() && rest[0] == '\\') rest.remove_prefix(1);
   loc.whole = std::string(rest);
-  size_t last = std::string_view::npos;
-  for (size_t i = 0; i < rest.size(); ++i) {
-    if (IsSjisLead(static_cast<unsigned char>(rest[i]))) {
-      ++i;
-    } else if (rest[i] == '\\') {
-      last = i;
-    }
-  }
+  const size_t last = FindLastSjisByte(rest, '\\');
   if (last == std::string_view::npos) {
     loc.key = loc.value = std::string(rest);
   } else {
@@ -219,7 +213,7 @@ std::optional<RegistryLocation> SplitRegistryPath(std::string_view path) {
 }
 
 std::string RegistryStoreFile(const Engine& e) {
-  std::string dir = e.host.options.config_dir;
+  std::string dir = e.options.config_dir;
   if (dir.empty()) {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     const char* home = std::getenv("HOME");

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/engine.h"
+#include "engine/engine.h"
 
 namespace qelta {
 

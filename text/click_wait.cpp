@@ -1,11 +1,13 @@
 // The click wait of mode 6: how it ends (input, or the skip-waits flag), the mark animated
 // while it waits, and what input does to a message being typed.
+#include "graphics/animation.h"
 #include "graphics/blit.h"
-#include "host/scheduler.h"
-#include "host/services.h"
+#include "engine/wait_modes.h"
 #include "text/message_display.h"
 #include "text/message_input.h"
 #include "text/text_area.h"
+#include "text/text_state.h"
+
 
 namespace qelta {
 namespace {
@@ -56,7 +58,7 @@ void FinishClickWait(Engine& e) {
 
 void EndClickWait(Engine& e, int32_t input_code) {
   if (CurrentWaitMode(e) != kModeClickWait) return;
-  e.input.click_wait_input = input_code;
+  e.text.message.click_wait_input = input_code;
   FinishClickWait(e);
 }
 
@@ -69,7 +71,7 @@ void TypingInput(Engine& e, int32_t input_code) {
   m.idle_steps = 0;
 }
 
-// The scheduler's services of wait mode 6.
+// Wait mode 6 around its event check.
 void ClickWaitBeforeEvents(Engine& e) {
   if (e.text.message.skip_waits == 1) FinishClickWait(e);
 }
@@ -77,7 +79,5 @@ void ClickWaitBeforeEvents(Engine& e) {
 void ClickWaitAfterEvents(Engine& e) {
   e.text.message.key_release_time = NowMs(e) + e.text.settings.key_release_delay;
 }
-
-void StartClickWaitMark(Engine& e) { StartMark(e); }
 
 }  // namespace qelta

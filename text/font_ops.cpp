@@ -5,7 +5,7 @@
 
 #include "graphics/present.h"
 #include "graphics/window_table.h"
-#include "platform/encoding.h"
+#include "base/encoding.h"
 #include "script/library_dispatch.h"
 #include "script/opcode_families.h"
 #include "script/operands.h"
@@ -14,6 +14,7 @@
 #include "script/text_substitution.h"
 #include "text/plain_text.h"
 #include "text/text_draw.h"
+#include "text/text_state.h"
 
 namespace qelta {
 namespace {
@@ -121,7 +122,7 @@ int SetFontFace(Engine& e) {
 
 int EnumerateFonts(Engine& e) {
   TextState& t = e.text;
-  if (!t.library) t.library = MakeSystemFontLibrary(e.host.options.fonts);
+  if (!t.library) t.library = MakeSystemFontLibrary(e.options.fonts);
   const std::string gothic = Sjis(kGothicFace), mincho = Sjis(kMinchoFace);
   t.font_list.clear();
   for (const std::string& family : t.library->FixedPitchJapaneseFamilies()) {

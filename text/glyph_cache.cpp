@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/encoding.h"
+#include "base/encoding.h"
 
 namespace qelta {
 namespace {

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
-#include "host/services.h"
+#include "base/encoding.h"
+#include "engine/error.h"
+#include "engine/wait_modes.h"
 #include "script/registers.h"
 #include "text/message_layout.h"
 #include "text/text_draw.h"
+#include "text/text_state.h"
 
 namespace qelta {
 namespace {
@@ -45,14 +48,14 @@ void ComputeMessageSpeed(Engine& e) {
   m.speed_source = s;
 }
 
-int TypeStep(Engine& e) {
+TypingResult TypeStep(Engine& e) {
   MessageState& m = e.text.message;
   if (m.idle_counter < m.idle_steps) {
     ++m.idle_counter;
-    return 1;
+    return kTypingGoesOn;
   }
   m.idle_counter = 0;
-  int result = 1;
+  TypingResult result = kTypingGoesOn;
   for (int32_t count = 0; count < m.chars_per_step; ++count) {
     if (Reg(e, kMessageSpeedRegister) != m.speed_source) {
       ComputeMessageSpeed(e);
@@ -61,21 +64,21 @@ int TypeStep(Engine& e) {
     const LayoutResult r = LayOutOne(e, true);
     if (r == kClickCommand) {
       m.page_full = 0;
-      result = 2;
+      result = kTypingClickWait;
       break;
     }
     if (r == kPauseCommand) {
-      result = 3;
+      result = kTypingPause;
       break;
     }
     if (MessageAtEnd(e)) {
       RestoreAttributeOverrides(e);
-      result = 0;
+      result = kTypingDone;
       break;
     }
     if (r == kAreaFull) {
       m.page_full = 1;
-      result = 2;
+      result = kTypingClickWait;
       break;
     }
   }
@@ -91,8 +94,31 @@ void InstantMessage(Engine& e) {
   RestoreAttributeOverrides(e);
 }
 
-// The scheduler's services of wait mode 5.
-int TypingStep(Engine& e) { return TypeStep(e); }
-uint32_t TypingPauseMs(Engine& e) { return e.text.message.pause_ms; }
+bool TypeAndWait(Engine& e, TypingCaller caller) {
+  const bool from_mes = caller == TypingCaller::Mes;
+  switch (TypeStep(e)) {
+    case kTypingDone:
+      if (!from_mes) EndWaitMode(e);
+      return false;
+    case kTypingClickWait:
+      if (from_mes && e.text.settings.overflow_warning != 0) {
+        ReportError(e, Sjis("メッセージのオーバーフローです。(_mes)"), BoxIcon::Warning, BoxButtons::Ok);
+      }
+      if (from_mes) PlaceWaitMode(e, kModeTyping);
+      EnterWaitMode(e, kModeClickWait);
+      StartMark(e);
+      return true;
+    case kTypingPause:
+      e.scheduler.wait_end = e.text.message.pause_ms + NowMs(e);
+      if (from_mes) PlaceWaitMode(e, kModeTyping);
+      EnterWaitMode(e, kModeTimedWait);
+      return true;
+    default:
+      if (from_mes) EnterWaitMode(e, kModeTyping);
+      return true;
+  }
+}
+
+void TypingWaitStep(Engine& e) { TypeAndWait(e, TypingCaller::Wait); }
 
 }  // namespace qelta

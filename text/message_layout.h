@@ -4,7 +4,8 @@
 // pauses).
 #pragma once
 
-#include "host/engine.h"
+#include "engine/engine.h"
+#include "text/text_state.h"
 
 namespace qelta {
 

@@ -1,15 +1,16 @@
 // Messages and their text areas (ops 9-19, 93-95, 124, 125, 217), the click-wait mark
 // (ops 188-192) and the message members of the mes lib (0, 6, 7).
+#include "graphics/animation.h"
 #include "graphics/window_table.h"
-#include "host/error.h"
-#include "host/scheduler.h"
-#include "host/services.h"
-#include "platform/encoding.h"
+#include "engine/error.h"
+#include "engine/wait_modes.h"
+#include "base/encoding.h"
 #include "script/opcode_families.h"
 #include "script/operands.h"
 #include "script/text_substitution.h"
 #include "text/message_display.h"
 #include "text/text_area.h"
+#include "text/text_state.h"
 
 namespace qelta {
 namespace {
@@ -32,25 +33,7 @@ int Mes(Engine& e) {
   const int32_t window = WindowOperand(e);
   Begin(e, window, StringOperand(e));
   e.text.message.key_release_time = NowMs(e) + e.text.settings.key_release_delay;
-  switch (TypeStep(e)) {
-    case 0: return 0;
-    case 2:
-      if (e.text.settings.overflow_warning != 0) {
-        ReportError(e, Sjis("メッセージのオーバーフローです。(_mes)"), BoxIcon::Warning, BoxButtons::Ok);
-      }
-      PlaceWaitMode(e, kModeTyping);
-      EnterWaitMode(e, kModeClickWait);
-      StartMark(e);
-      return 1;
-    case 3:
-      e.host.scheduler.wait_end = e.text.message.pause_ms + NowMs(e);
-      PlaceWaitMode(e, kModeTyping);
-      EnterWaitMode(e, kModeTimedWait);
-      return 1;
-    default:
-      EnterWaitMode(e, kModeTyping);
-      return 1;
-  }
+  return TypeAndWait(e, TypingCaller::Mes) ? 1 : 0;
 }
 
 int MesArea(Engine& e) {

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "text/glyph_render.h"
+#include "text/text_state.h"
 
 namespace qelta {
 

@@ -2,6 +2,7 @@
 
 #include "graphics/blit.h"
 #include "graphics/window_table.h"
+#include "text/text_state.h"
 
 namespace qelta {
 namespace {

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "host/engine.h"
+#include "engine/engine.h"
+#include "text/text_state.h"
 
 namespace qelta {
 

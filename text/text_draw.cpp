@@ -6,10 +6,11 @@
 #include "graphics/blit.h"
 #include "graphics/present.h"
 #include "graphics/window_table.h"
-#include "host/error.h"
-#include "platform/encoding.h"
+#include "engine/error.h"
+#include "base/encoding.h"
 #include "script/registers.h"
 #include "text/stamp.h"
+#include "text/text_state.h"
 
 namespace qelta {
 namespace {
@@ -85,8 +86,8 @@ void DrawDecorated(Engine& e, int window, const TextAttributes& a, Extent c, int
 int CountChars(std::string_view text) {
   int n = 0;
   for (size_t i = 0; i < text.size(); ++n) {
-    int length;
-    SjisCodeAt(text.data(), text.size(), i, &length);
+    size_t length;
+    SjisCodeAt(text, i, &length);
     i += length;
   }
   return n;
@@ -112,7 +113,7 @@ std::shared_ptr<CachedFace> FaceAt(Engine& e, const std::string& face, int pixel
   const auto key = std::make_pair(name, pixels);
   if (auto it = t.faces.find(key); it != t.faces.end()) return it->second;
   if (t.faces.size() >= kMaxFaces) t.faces.clear();  // faces in use live on in their owners
-  if (!t.library) t.library = MakeSystemFontLibrary(e.host.options.fonts);
+  if (!t.library) t.library = MakeSystemFontLibrary(e.options.fonts);
   std::unique_ptr<FontFace> opened = t.library->Open(name, pixels);
   if (!opened && t.missing_faces.insert(name).second) {
     std::fprintf(stderr, "qelta: no font could be opened for the face \"%s\"; its text stays blank\n",
@@ -179,8 +180,8 @@ Extent MeasureString(Engine& e, std::string_view text) {
   }
   Extent m;
   for (size_t i = 0; i < text.size();) {
-    int length;
-    SjisCodeAt(text.data(), text.size(), i, &length);
+    size_t length;
+    SjisCodeAt(text, i, &length);
     const Extent c = MeasureText(t, text.substr(i, length));
     m.w = std::max(m.w, c.w);
     m.h += c.h;

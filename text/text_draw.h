@@ -8,8 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "text/glyph_render.h"
+#include "text/text_state.h"
 
 namespace qelta {
 

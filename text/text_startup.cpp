@@ -3,9 +3,10 @@
 #include <bit>
 
 #include "host/config.h"
-#include "host/error.h"
-#include "platform/encoding.h"
+#include "engine/error.h"
+#include "base/encoding.h"
 #include "text/text_draw.h"
+#include "text/text_state.h"
 
 namespace qelta {
 namespace {
@@ -22,7 +23,7 @@ void DefaultWeights(TextState& t) {
 
 void TextInitPre(Engine& e) {
   TextState& t = e.text;
-  if (!t.library) t.library = MakeSystemFontLibrary(e.host.options.fonts);
+  if (!t.library) t.library = MakeSystemFontLibrary(e.options.fonts);
   DefaultWeights(t);
   t.vertical = 0;
   SelectMessageFont(e, kStartFontSize, 0, Sjis(kGothicFace));

@@ -1,7 +1,8 @@
 // Where the text subsystem joins start-up, the runtime reset and shutdown.
 #pragma once
 
-#include "host/engine.h"
+#include "engine/engine.h"
+#include "text/text_state.h"
 
 namespace qelta {
 

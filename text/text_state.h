@@ -41,6 +41,8 @@ struct MessageState {
   int32_t skip_waits = 0;
   uint32_t key_release_time = 0;
   uint32_t pause_ms = 0;
+  // The input that ended the last click wait (1 left button, 2 right, 4 middle, or a key).
+  int32_t click_wait_input = 0;
   // Attribute overrides of registers 1017-1023 for the rest of a message.
   std::array<int32_t, 7> saved_attributes{};
   std::array<bool, 7> overridden{};

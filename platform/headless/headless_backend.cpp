@@ -199,6 +199,11 @@ LocalTime HeadlessBackend::LocalNow() {
   return t;
 }
 
+bool HeadlessBackend::EnterText(const TextEntryRequest&, std::string*) {
+  if (next_answer_ >= answers_.size()) return false;
+  return answers_[next_answer_++] == "ok";
+}
+
 BoxAnswer HeadlessBackend::ShowMessageBox(const BoxRequest& request) {
   auto fallback = [&] {
     switch (request.buttons) {

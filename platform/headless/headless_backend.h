@@ -56,6 +56,8 @@ class HeadlessBackend : public Clock, public Dialogs, public EventSource, public
 
   // Dialogs
   BoxAnswer ShowMessageBox(const BoxRequest& request) override;
+  // "ok" keeps the text as it is and accepts; anything else, or no answer left, cancels.
+  bool EnterText(const TextEntryRequest& request, std::string* text) override;
 
   // EventSource
   PlatformEvent WaitEvent() override;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "image/png_file.h"
-#include "platform/encoding.h"
+#include "base/encoding.h"
 #include "platform/screen_fit.h"
 #include "platform/sdl/sdl_keys.h"
 

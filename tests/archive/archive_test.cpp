@@ -6,6 +6,7 @@
 #include "archive/file_access.h"
 #include "archive/qrn_format.h"
 #include "game_fixture.h"
+#include "archive/archive_state.h"
 
 namespace qelta::test {
 namespace {

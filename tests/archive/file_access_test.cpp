@@ -9,6 +9,7 @@
 #include "archive/lzss.h"
 #include "game_fixture.h"
 #include "test_data.h"
+#include "archive/archive_state.h"
 
 namespace qelta::test {
 namespace {

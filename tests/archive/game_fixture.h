@@ -15,10 +15,11 @@
 
 #include "archive/lzss.h"
 #include "host/config.h"
-#include "platform/encoding.h"
+#include "base/encoding.h"
 #include "qelta-arc/arc_archive.h"
 #include "support/engine_harness.h"
 #include "support/fixture_game.h"
+#include "script/script_state.h"
 
 namespace qelta::test {
 

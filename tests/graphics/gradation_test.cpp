@@ -1,6 +1,6 @@
 #include "graphics/gradation.h"
 #include "graphics_fixture.h"
-#include "script/script_fault.h"
+#include "engine/script_fault.h"
 
 namespace qelta::test {
 namespace {

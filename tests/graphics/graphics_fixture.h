@@ -6,11 +6,11 @@
 
 #include <memory>
 
-#include "graphics/graphics_startup.h"
 #include "graphics/palette.h"
 #include "graphics/window_table.h"
 #include "host/config.h"
-#include "host/engine.h"
+#include "engine/engine.h"
+#include "host/driver.h"
 #include "platform/headless/headless_backend.h"
 #include "script/registers.h"
 #include "support/engine_harness.h"
@@ -21,19 +21,18 @@ class GraphicsFixture : public ::testing::Test {
  protected:
   void SetUp() override { Start(16, 8); }
 
+  // Starts the engine with a game screen of width x height and a script that waits.
   void Start(int width, int height) {
     engine = std::make_unique<Engine>(backend.platform(&log));
-    Engine& en = *engine;
-    en.host.config = BuiltinConfig();
-    en.host.config[1] = std::to_string(width);
-    en.host.config[2] = std::to_string(height);
-    AllocateRegisters(en, 4096);
-    GraphicsInitPre(en);
-    GraphicsRuntimeReset(en);
-    backend.OpenMainWindow(width, height, 100, 100, "test");
-    GraphicsMainWindowCreated(en);
-    GraphicsBuildPalette(en);
-    ASSERT_EQ(GraphicsCreateScreen(en), 1);
+    LaunchOptions options;
+    options.game_path = dir / "GAME.EXE";
+    options.builtin_script = {0x00, 0x00, 0x04, 0x00};  // an end that no tick reaches
+    ConfigLines config = BuiltinConfig();
+    config[1] = std::to_string(width);
+    config[2] = std::to_string(height);
+    config[18].clear();  // no single-instance lock: tests run in parallel
+    options.config_lines = config;
+    ASSERT_TRUE(StartEngine(*engine, options));
   }
 
   Engine& e() { return *engine; }
@@ -78,6 +77,7 @@ class GraphicsFixture : public ::testing::Test {
     return out;
   }
 
+  TempDir dir;
   HeadlessBackend backend;
   MemoryLog log;
   std::unique_ptr<Engine> engine;

@@ -4,7 +4,7 @@
 #include "host/command_line_scan.h"
 #include "host/config.h"
 #include "host/instance_lock.h"
-#include "platform/encoding.h"
+#include "base/encoding.h"
 
 namespace qelta {
 namespace {

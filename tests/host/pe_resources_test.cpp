@@ -7,7 +7,7 @@
 
 #include "host/config.h"
 #include "pe_image.h"
-#include "platform/encoding.h"
+#include "base/encoding.h"
 
 namespace qelta::test {
 namespace {

@@ -6,6 +6,7 @@
 #include "input/input_fixture.h"
 #include "support/asm.h"
 #include "support/engine_harness.h"
+#include "input/input_state.h"
 
 namespace qelta::test {
 namespace {

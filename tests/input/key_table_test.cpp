@@ -6,6 +6,8 @@
 #include "input/input_fixture.h"
 #include "support/asm.h"
 #include "support/engine_harness.h"
+#include "input/input_state.h"
+#include "text/text_state.h"
 
 namespace qelta::test {
 namespace {
@@ -81,13 +83,13 @@ TEST(KeyTable, WhatAKeyDoesInEachWaitMode) {
       ++ran;
       e.input.click_wait_table.fill(0);
       for (int k : c.enabled) e.input.click_wait_table[k] = 1;
-      e.input.click_wait_input = kUnchanged;
+      e.text.message.click_wait_input = kUnchanged;
       e.input.selection_input = kUnchanged;
       EnterWaitMode(e, c.mode);
       HandleInput(e, Key(InputKind::KeyDown, c.key));
       HandleInput(e, Key(InputKind::KeyUp, c.key));
-      EXPECT_EQ(e.host.scheduler.waits.top, c.ends ? 0 : 1) << Describe(c);
-      EXPECT_EQ(e.input.click_wait_input, c.wait_input) << Describe(c);
+      EXPECT_EQ(e.scheduler.waits.top, c.ends ? 0 : 1) << Describe(c);
+      EXPECT_EQ(e.text.message.click_wait_input, c.wait_input) << Describe(c);
       EXPECT_EQ(e.input.selection_input, c.selection_input) << Describe(c);
       ResetWaitModes(e);
     }

@@ -5,6 +5,7 @@
 #include "input/input_reset.h"
 #include "support/asm.h"
 #include "support/engine_harness.h"
+#include "input/input_state.h"
 
 namespace qelta::test {
 namespace {

@@ -137,10 +137,10 @@ TEST(WindowMessages, ScriptFaultsInAHandlerOfInputStopTheEngine) {
   // in a mode 0 at level 14 and its own wait takes level 15.
   Harness h;
   h.at_start = [](Engine& e) {
-    auto& waits = e.host.scheduler.waits;
+    auto& waits = e.scheduler.waits;
     while (waits.top < 13) waits.modes[++waits.top] = 4;
     waits.modes[++waits.top] = 0;
-    e.host.scheduler.wait_end = 100000;
+    e.scheduler.wait_end = 100000;
   };
   h.backend.SetInput(Timeline("2 close"));
   h.Run(Asm("_menu_event on_menu\n_wait 1000\n_end\non_menu:\n_return_event"), 10);

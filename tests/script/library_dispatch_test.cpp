@@ -13,6 +13,7 @@
 #include "script/script_loader.h"
 #include "support/asm.h"
 #include "support/engine_harness.h"
+#include "script/script_state.h"
 
 namespace qelta::test {
 namespace {
@@ -77,8 +78,8 @@ struct MemberRun {
     StartMainScript(e, std::move(script));
     FillOpcodeTable(e);
     e.script.library_members[231 - kFirstLibraryOpcode][100] = OptionalMember;
-    e.host.options.at_end = [this](Engine& engine) { registers = engine.script.registers; };
-    for (int slice = 0; slice < 10 && !e.host.stopping; ++slice) RunSlice(e);
+    e.options.at_end = [this](Engine& engine) { registers = engine.script.registers; };
+    for (int slice = 0; slice < 10 && !e.stopping; ++slice) RunSlice(e);
   }
 };
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/encoding.h"
+#include "base/encoding.h"
 #include "script/sjis.h"
 
 namespace qelta::test {

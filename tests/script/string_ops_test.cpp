@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/encoding.h"
+#include "base/encoding.h"
 #include "support/asm.h"
 #include "support/engine_harness.h"
 

@@ -5,11 +5,12 @@
 
 #include <string>
 
-#include "platform/encoding.h"
+#include "base/encoding.h"
 #include "platform/headless/headless_backend.h"
 #include "script/registers.h"
-#include "script/script_fault.h"
+#include "engine/script_fault.h"
 #include "script/string_registers.h"
+#include "script/script_state.h"
 
 namespace qelta::test {
 namespace {

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "host/config.h"
-#include "host/startup.h"
+#include "host/driver.h"
 #include "platform/headless/headless_backend.h"
 #include "support/fixture_game.h"
+#include "script/script_state.h"
 
 namespace qelta::test {
 

@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/encoding.h"
+#include "base/encoding.h"
 #include "text/glyph_render.h"
 #include "text/stamp.h"
 #include "text/text_draw.h"
 #include "text_fixture.h"
+#include "text/text_state.h"
 
 namespace qelta::test {
 namespace {
@@ -452,8 +453,8 @@ TEST(InstalledFonts, RenderedTextStaysInsideItsMeasuredBox) {
       const std::string text = Sjis(kMixed);
       int sum = 0;
       for (size_t i = 0; i < text.size();) {
-        int length;
-        SjisCodeAt(text.data(), text.size(), i, &length);
+        size_t length;
+        SjisCodeAt(text, i, &length);
         sum += MeasureText(t, text.substr(i, length)).w;
         i += length;
       }

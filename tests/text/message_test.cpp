@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/encoding.h"
+#include "base/encoding.h"
 #include "text/message_input.h"
 #include "text/text_draw.h"
 #include "text_fixture.h"
+#include "text/text_state.h"
+#include "input/input_state.h"
+#include "host/host_state.h"
 
 namespace qelta::test {
 namespace {
@@ -57,7 +60,7 @@ TEST(Messages, WrapAtTheAreaEdgeWaitWhenItIsFullAndGoOnOnANewPageAfterTheClick) 
   // The click ends the wait between ticks; the same tick types the next page.
   EndClickWait(run.e(), 1);
   EXPECT_EQ(run.mode(), kModeTyping);
-  EXPECT_EQ(run.e().input.click_wait_input, 1);
+  EXPECT_EQ(run.e().text.message.click_wait_input, 1);
   EXPECT_EQ(Cells(run, 10, 20, 6), "......");  // the area was cleared
   EXPECT_EQ(run.window(0).cursor_y, 20);
   run.Ticks(1);
@@ -102,7 +105,7 @@ TEST(Messages, LinesAfterTheIndentCharacterStartRightOfItAlsoOnANewPage) {
   EndClickWait(run.e(), 13);
   run.Ticks(1);
   EXPECT_EQ(Cells(run, 10, 20, 6), ".####.") << "the new page keeps the indent";
-  EXPECT_EQ(run.e().input.click_wait_input, 13);
+  EXPECT_EQ(run.e().text.message.click_wait_input, 13);
 }
 
 TEST(Messages, TypingSpeedFollowsRegister1023) {
@@ -318,11 +321,11 @@ TEST(Messages, InputOutsideItsWaitDoesNothing) {
   TextRun run;
   run.Start(std::string(kIdle));
   run.Ticks(1);
-  run.e().input.click_wait_input = 5;
+  run.e().text.message.click_wait_input = 5;
   EndClickWait(run.e(), 1);
   TypingInput(run.e(), 1);
   EXPECT_EQ(run.mode(), kModeTimedWait);
-  EXPECT_EQ(run.e().input.click_wait_input, 5);
+  EXPECT_EQ(run.e().text.message.click_wait_input, 5);
 }
 
 TEST(Messages, TheOverflowWarningNamesTheOperation) {
@@ -364,7 +367,7 @@ TEST(Messages, AWindowOutsideTheTableIsAScriptError) {
   run.Ticks(1);
   ASSERT_EQ(run.Boxes().size(), 1u);
   EXPECT_NE(run.Boxes()[0].find("_mes"), std::string::npos) << run.Boxes()[0];
-  EXPECT_TRUE(run.e().host.stopping);
+  EXPECT_TRUE(run.e().stopping);
 }
 
 TEST(Messages, VerticalWritingStacksCharactersAndColumnsRightToLeft) {
@@ -459,7 +462,7 @@ TEST(ClickWaitMark, TheMarkIsErasedWhenTheClickEndsTheWait) {
   EndClickWait(run.e(), 2);
   run.Ticks(1);
   EXPECT_EQ(run.reg(10), 1);
-  EXPECT_EQ(run.e().input.click_wait_input, 2);
+  EXPECT_EQ(run.e().text.message.click_wait_input, 2);
 }
 
 TEST(MesLib, WaitMembersEnterTheirModes) {

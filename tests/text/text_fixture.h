@@ -10,12 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "graphics/graphics_startup.h"
 #include "graphics/window_table.h"
 #include "host/config.h"
+#include "host/driver.h"
 #include "host/scheduler.h"
-#include "host/startup.h"
-#include "host/window_messages.h"
 #include "platform/headless/headless_backend.h"
 #include "script/registers.h"
 #include "support/asm.h"
@@ -37,14 +35,8 @@ class TextRun {
     config[18].clear();  // no single-instance lock: tests run in parallel
     options.config_lines = config;
     Engine& en = e();
-    en.host.options = options;
-    en.host.module_path = options.game_path;
     if (box_font) en.text.library = fonts;
-    ASSERT_EQ(InitPre(en), 1);
-    ASSERT_TRUE(backend.OpenMainWindow(800, 600, 100, 100, "test"));
-    en.host.main_window_open = true;
-    GraphicsMainWindowCreated(en);
-    ASSERT_EQ(InitNext(en), 1);
+    ASSERT_TRUE(StartEngine(en, options));
     // The start value of TextStyle is bold with a shadow; tests draw plain text unless they
     // ask for decorations.
     Reg(en, 1020) = 0;
@@ -54,16 +46,10 @@ class TextRun {
   // stopped.
   void Ticks(int n) {
     Engine& en = e();
-    for (int delivered = 0; delivered < n && !en.host.quit_posted;) {
+    for (int delivered = 0; delivered < n && EngineRunning(en);) {
       const PlatformEvent event = backend.WaitEvent();
-      if (event.kind == PlatformEvent::Input) {
-        HandleInput(en, event.input);
-      } else if (event.kind == PlatformEvent::Tick) {
-        Tick(en);
-        ++delivered;
-      } else {
-        return;
-      }
+      if (event.kind == PlatformEvent::Tick) ++delivered;
+      if (!DeliverEvent(en, event)) return;
     }
   }
   uint64_t tick() const { return backend.TickCount(); }

@@ -10,7 +10,8 @@
 #include "archive/host_file.h"
 #include "archive/lzss.h"
 #include "archive/sjis_names.h"
-#include "platform/encoding.h"
+#include "base/encoding.h"
+#include "base/sjis.h"
 
 namespace qelta::arc {
 namespace {
@@ -204,12 +205,9 @@ std::string SafeHostName(const std::string& sjis_name, std::string* error) {
     *error = "the name \"" + sjis_name + "\" is not a file name";
     return {};
   }
-  for (size_t i = 0; i < sjis_name.size(); ++i) {
+  for (size_t i = 0; i < sjis_name.size(); i += SjisCharLength(sjis_name, i)) {
     const unsigned char c = static_cast<unsigned char>(sjis_name[i]);
-    if (IsSjisLead(c)) {
-      ++i;
-      continue;
-    }
+    if (SjisCharLength(sjis_name, i) == 2) continue;
     if (c < 0x20 || c == '/' || c == '\\' || c == ':' || c == 0x7F) {
       *error = "the name \"" + SjisToUtf8(sjis_name) + "\" holds a separator or a control byte";
       return {};

@@ -12,12 +12,12 @@
 
 #include "archive/host_file.h"
 #include "archive/sjis_names.h"
-#include "platform/encoding.h"
+#include "base/encoding.h"
+#include "base/ascii.h"
 
 namespace qelta::arc {
 namespace {
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string UpperAscii(std::string s) {
   for (char& c : s) c = Upper(c);

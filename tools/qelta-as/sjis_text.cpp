@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <span>
 
-#include "platform/encoding.h"
+#include "base/encoding.h"
+#include "base/sjis.h"
 
 namespace qelta::as {
 namespace {

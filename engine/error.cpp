@@ -1,10 +1,9 @@
-#include "host/error.h"
+#include "engine/error.h"
 
 #include <string>
 
-#include "host/scheduler.h"
-#include "host/startup.h"
-#include "platform/encoding.h"
+#include "engine/wait_modes.h"
+#include "base/encoding.h"
 
 namespace qelta {
 namespace {
@@ -59,8 +58,8 @@ BoxAnswer ShowBox(Engine& e, std::string_view caption, std::string_view text, Bo
                   BoxButtons buttons) {
   BoxRequest request{std::string(caption), std::string(text), icon, buttons};
   const BoxAnswer answer = e.platform.dialogs->ShowMessageBox(request);
-  if (e.host.first_box_text.empty()) e.host.first_box_text = request.text;
-  e.host.last_box_text = request.text;
+  if (e.first_box_text.empty()) e.first_box_text = request.text;
+  e.last_box_text = request.text;
   if (e.platform.log) {
     std::string line = "box\t" + std::to_string(e.platform.events->TickCount()) + "\t" +
                        IconName(icon) + "\t" + ButtonsName(buttons) + "\t" + LogField(caption) +
@@ -70,6 +69,16 @@ BoxAnswer ShowBox(Engine& e, std::string_view caption, std::string_view text, Bo
   return answer;
 }
 
+bool TextEntryDialog(Engine& e, const TextEntryRequest& request, std::string* text) {
+  const bool ok = e.platform.dialogs->EnterText(request, text);
+  if (e.platform.log) {
+    std::string line = "dialog\t" + std::to_string(e.platform.events->TickCount()) + "\t" + request.name + "\t" +
+                       (ok ? "ok\t" + LogField(*text) : std::string("cancel"));
+    e.platform.log->WriteLine(line);
+  }
+  return ok;
+}
+
 BoxAnswer ReportError(Engine& e, std::string_view text, BoxIcon icon, BoxButtons buttons) {
   return ReportError(e, text, {}, icon, buttons);
 }
@@ -77,13 +86,13 @@ BoxAnswer ReportError(Engine& e, std::string_view text, BoxIcon icon, BoxButtons
 BoxAnswer ReportError(Engine& e, std::string_view first, std::string_view second, BoxIcon icon,
                       BoxButtons buttons) {
   // Mode 1 keeps the ticks that a modal loop delivers quiet while the box is open.
-  WaitStack& w = e.host.scheduler.waits;
+  WaitStack& w = e.scheduler.waits;
   const bool pushed = w.top + 1 < kWaitStackSize;
   if (pushed) w.modes[++w.top] = kModeModal;
   std::string message(first);
   message += second;
   message += " (";
-  message += e.script.main_script_name;
+  message += e.main_script_name;
   message += ")";
   const BoxAnswer answer = ShowBox(e, ConfigLine(e, 1), message, icon, buttons);
   if (pushed) --w.top;
@@ -91,10 +100,9 @@ BoxAnswer ReportError(Engine& e, std::string_view first, std::string_view second
 }
 
 void StopEngine(Engine& e) {
-  if (e.host.stopping) return;
-  e.host.stopping = true;
-  // Destroying the main window runs the shutdown and posts the quit message.
-  DestroyMainWindow(e);
+  if (e.stopping) return;
+  e.stopping = true;
+  if (e.on_stop) e.on_stop(e);
 }
 
 }  // namespace qelta

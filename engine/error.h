@@ -1,9 +1,10 @@
 // The one way failures reach the player, and the one way the engine is stopped.
 #pragma once
 
+#include <string>
 #include <string_view>
 
-#include "host/engine.h"
+#include "engine/engine.h"
 
 namespace qelta {
 
@@ -13,6 +14,10 @@ BoxAnswer ReportError(Engine& e, std::string_view first, std::string_view second
                       BoxButtons buttons);
 // Destroys the main window, which runs the shutdown, and posts the quit message.
 void StopEngine(Engine& e);
+
+// The text-entry dialog of the platform, logged as "dialog", tick, name, answer (and the
+// text accepted). True after OK.
+bool TextEntryDialog(Engine& e, const TextEntryRequest& request, std::string* text);
 
 // A message box as it is, without the script name (start-up failures, the exit command).
 // Every box is written to the log with its answer.

@@ -1,0 +1,14 @@
+#include "host/subsystems.h"
+
+namespace qelta {
+
+std::span<const SubsystemEntries* const> EngineSubsystems() {
+  static const SubsystemEntries* const all[] = {
+      &HostEntries(),
+      &GraphicsEntries(),
+      &TextEntries(),
+  };
+  return all;
+}
+
+}  // namespace qelta

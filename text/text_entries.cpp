@@ -1,0 +1,29 @@
+// What the message display adds to the scheduler: typing (wait mode 5), the click wait
+// (mode 6) and the wait of the mes lib (mode 7).
+#include "engine/wait_modes.h"
+#include "engine/subsystem_entries.h"
+#include "text/message_display.h"
+
+namespace qelta {
+namespace {
+
+constexpr WaitModeInfo kWaitModes[] = {
+    {.mode = kModeTyping, .name = "typing", .step = TypingWaitStep},
+    {.mode = kModeClickWait,
+     .name = "click wait",
+     .before_events = ClickWaitBeforeEvents,
+     .step = ClickWaitAfterEvents,
+     .ends_by_input_only = true},
+    {.mode = kModeMesLibWait, .name = "mes lib wait", .ends_by_input_only = true},
+    // No movie can play before the movie subsystem exists, so the mes lib's movie wait ends at
+    // its first step; that subsystem takes this mode over with its own step.
+    {.mode = kModeMesLibVideo, .name = "mes lib movie wait", .step = EndWaitMode},
+};
+
+constexpr SubsystemEntries kEntries = {.name = "text", .wait_modes = kWaitModes};
+
+}  // namespace
+
+const SubsystemEntries& TextEntries() { return kEntries; }
+
+}  // namespace qelta
