@@ -39,7 +39,8 @@ std::string SignalName(int number) {
   }
 }
 
-bool EndStartup(Engine& e, EndReason reason, int status, std::string detail) {
+// The run is over for a reason other than the quit message.
+bool EndRun(Engine& e, EndReason reason, int status, std::string detail) {
   e.host.end_reason = reason;
   e.host.exit_status = status;
   e.host.end_detail = std::move(detail);
@@ -51,13 +52,13 @@ bool EndStartup(Engine& e, EndReason reason, int status, std::string detail) {
 bool StartupFailed(Engine& e) {
   std::string detail = "start-up failed: " + OneLine(e.first_box_text);
   if (e.last_box_text != e.first_box_text) detail += "; " + OneLine(e.last_box_text);
-  return EndStartup(e, EndReason::StartupFailed, 1, detail);
+  return EndRun(e, EndReason::StartupFailed, 1, detail);
 }
 
 // The run ends before the script does (ticks, idle, a signal): the shutdown runs, and no exit
 // command starts.
 bool EndEarly(Engine& e, EndReason reason, int status, std::string detail) {
-  EndStartup(e, reason, status, std::move(detail));
+  EndRun(e, reason, status, std::move(detail));
   DestroyMainWindow(e);
   return false;
 }
@@ -78,7 +79,7 @@ bool StartEngine(Engine& e, const LaunchOptions& options) {
   }
   if (pre < 0) {
     Shutdown(e);
-    return EndStartup(e, EndReason::SecondInstance, 0, h.instance_lock_failure);
+    return EndRun(e, EndReason::SecondInstance, 0, h.instance_lock_failure);
   }
 
   const int width = ScreenDimension(e, 2), height = ScreenDimension(e, 3);
