@@ -8,13 +8,6 @@
 namespace qelta::test {
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
 TEST(Install, APrefixGetsTheProgramsTheDemoGameAndADesktopEntry) {
   TempDir dir;
   // A space in the prefix: the desktop entry must quote the path.

@@ -16,13 +16,6 @@ const std::vector<uint8_t> kLetScript = {
 // _wait 100000 ; _end
 const std::vector<uint8_t> kLongWait = {8, 0, 10, 0, 0x01, 0xA0, 0x86, 0x01, 0x00, 0x00, 0, 0, 4, 0};
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
 TEST(QeltaCommandLine, RunsTheGamesFirstScriptFromTheFolder) {
   FixtureGame game;
   game.WriteDefaultConfig();

@@ -52,6 +52,14 @@ inline std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+// The lines of a text, without their line ends.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
 struct FixtureGame {
   TempDir dir;
   std::string base;
