@@ -25,16 +25,18 @@ bool IsEngineSwitch(const std::string& word) {
   return word[0] == '/' && word.find('/', 1) == std::string::npos && !Exists(word);
 }
 
-// "-headless" and the like: one of our options written with a single dash.
-const char* LongOptionWithOneDash(const std::string& word) {
-  static const char* const kOptions[] = {
-      "--headless", "--ticks", "--input", "--answers", "--log", "--dump-registers", "--screenshot", "--shot",
-      "--seed", "--data-dir", "--save-dir", "--scale", "--fullscreen", "--soundfont", "--font", "--help",
-      "--version"};
-  if (word.size() < 2 || word[0] != '-' || word[1] == '-') return nullptr;
-  for (const char* option : kOptions)
-    if (word == option + 1) return option;
-  return nullptr;
+// "-headless" and the like: one of the options that --help lists, written with a single dash.
+// Returns the option, or empty.
+std::string LongOptionWithOneDash(const std::string& word) {
+  if (word.size() < 2 || word[0] != '-' || word[1] == '-') return {};
+  const std::string usage = UsageText(), option = "-" + word;
+  for (size_t at = usage.find(option); at != std::string::npos; at = usage.find(option, at + 1)) {
+    const size_t end = at + option.size();
+    const bool starts = at > 0 && usage[at - 1] == ' ';
+    const bool ends = end < usage.size() && (usage[end] == ' ' || usage[end] == ',' || usage[end] == '\n');
+    if (starts && ends) return option;
+  }
+  return {};
 }
 
 bool ParseCount(const std::string& text, uint64_t* out) {
@@ -172,7 +174,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
       *error = "unknown option " + a;
       return false;
     } else if (IsEngineSwitch(a)) {
-      if (const char* option = LongOptionWithOneDash(a)) {
+      if (const std::string option = LongOptionWithOneDash(a); !option.empty()) {
         *error = "unknown option " + a + " (did you mean " + option + "?)";
         return false;
       }

@@ -139,6 +139,7 @@ TEST(QeltaCommandLine, BadCommandLinesEndWithStatus2) {
            {{"--headless", "/no/such/GAME.EXE"}, "no game at /no/such/GAME.EXE"},
            {{"--headless", "-dsn", "/no/such/"}, "no game at /no/such/"},
            {{"-headless"}, "unknown option -headless (did you mean --headless?)"},
+           {{"-version", "-x"}, "unknown option -version (did you mean --version?)"},
        }) {
     const ProcessResult r = RunQelta(c.args);
     EXPECT_EQ(r.exit_status, 2) << c.args.back() << ": " << r.output;
