@@ -105,7 +105,7 @@ int InitPre(Engine& e) {
   if (!mutex_name.empty() && static_cast<unsigned char>(mutex_name[0]) >= 0x20 &&
       static_cast<unsigned char>(mutex_name[0]) < 0x7F) {
     h.instance_lock_path = InstanceLockPath(mutex_name);
-    h.instance_lock_fd = AcquireInstanceLock(h.instance_lock_path);
+    h.instance_lock_fd = AcquireInstanceLock(h.instance_lock_path, &h.instance_lock_failure);
     if (h.instance_lock_fd < 0) return -1;
   }
 
