@@ -42,6 +42,10 @@ struct Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
+  // Makes this a fresh engine on `p` again, as if just constructed, but keeps the font library
+  // (its faces take long to open and never change a run). The engine must not be running.
+  void Reset(const Platform& p);
+
   Platform platform;
   LaunchOptions options;
   // Configuration line N is config[N - 1]; Shift-JIS, read-only after start-up.
@@ -57,6 +61,10 @@ struct Engine {
   // speed.
   ScriptState script;
   bool stopping = false;  // StopEngine ran
+  bool script_ended = false;  // the script's end instruction stopped the engine, no failure
+  // The first and the last message box of the current event (start-up counts as one): a run
+  // that a failure ended names them on one line. Shift-JIS.
+  std::string first_box_text, last_box_text;
   // What StopEngine does after setting `stopping`: the host destroys the main window, which
   // runs the shutdown and posts the quit message.
   void (*on_stop)(Engine&) = nullptr;

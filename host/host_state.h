@@ -32,6 +32,8 @@ struct HostState {
   EndReason end_reason = EndReason::Quit;
   int exit_status = 0;
   std::unique_ptr<HeldLock> instance_lock;  // the single-instance lock, while it is held
+  std::string instance_lock_failure;        // why the lock was not taken
+  std::string end_detail;                   // UTF-8: what ended a run that run_over marks
 };
 
 }  // namespace qelta

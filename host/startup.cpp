@@ -88,7 +88,7 @@ int InitPre(Engine& e) {
   const std::string& mutex_name = ConfigLine(e, 19);
   if (!mutex_name.empty() && static_cast<unsigned char>(mutex_name[0]) >= 0x20 &&
       static_cast<unsigned char>(mutex_name[0]) < 0x7F) {
-    h.instance_lock = e.platform.files->LockInstance(mutex_name);
+    h.instance_lock = e.platform.files->LockInstance(mutex_name, &h.instance_lock_failure);
     if (!h.instance_lock) return -1;
   }
 

@@ -117,8 +117,8 @@ class FileSystem {
   virtual bool SetReadOnly(const std::string& path) = 0;
 
   // The lock that keeps a second instance of a game from running: null when another process
-  // holds the lock of that name, or when it cannot be taken.
-  virtual std::unique_ptr<HeldLock> LockInstance(std::string_view name) = 0;
+  // holds the lock of that name, or when it cannot be taken (*why says which).
+  virtual std::unique_ptr<HeldLock> LockInstance(std::string_view name, std::string* why) = 0;
 };
 
 // ---- helpers over any file system ------------------------------------------------------------

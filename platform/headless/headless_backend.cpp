@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "image/png_file.h"
+#include "platform/headless/stop_signals.h"
 
 namespace qelta {
 namespace {
@@ -250,6 +251,11 @@ PlatformEvent HeadlessBackend::WaitEvent() {
   // Shots are taken at the end of their tick, that is when the engine asks for the next event.
   WriteDueShots(ticks_, &shot_error_);
   PlatformEvent event;
+  if (const int signal = StopSignalReceived()) {
+    event.kind = PlatformEvent::Signal;
+    event.signal_number = signal;
+    return event;
+  }
   if (tick_limit_ && ticks_ >= tick_limit_) {
     event.kind = PlatformEvent::TicksExhausted;
     return event;

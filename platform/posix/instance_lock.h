@@ -12,7 +12,8 @@ namespace qelta {
 // The lock file's path: under $XDG_RUNTIME_DIR, else the temporary directory. The name is
 // reduced to safe characters, so that it can never point elsewhere.
 std::string InstanceLockPath(std::string_view name_sjis);
-// Takes the lock of that file; null when another process holds it or the file cannot be made.
-std::unique_ptr<HeldLock> LockFile(const std::string& path);
+// Takes the lock of that file; null when another process holds it or the file cannot be made
+// (*why, when given, says which).
+std::unique_ptr<HeldLock> LockFile(const std::string& path, std::string* why = nullptr);
 
 }  // namespace qelta

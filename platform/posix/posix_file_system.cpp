@@ -152,8 +152,8 @@ bool PosixFileSystem::SetReadOnly(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && ::chmod(path.c_str(), st.st_mode & ~0222) == 0;
 }
 
-std::unique_ptr<HeldLock> PosixFileSystem::LockInstance(std::string_view name) {
-  return LockFile(InstanceLockPath(name));
+std::unique_ptr<HeldLock> PosixFileSystem::LockInstance(std::string_view name, std::string* why) {
+  return LockFile(InstanceLockPath(name), why);
 }
 
 PosixFileSystem& RealDisk() {

@@ -23,7 +23,7 @@ class PosixFileSystem : public FileSystem {
   bool SetTimes(const std::string& path, int64_t access_ns, int64_t write_ns) override;
   bool SetReadOnly(const std::string& path) override;
 
-  std::unique_ptr<HeldLock> LockInstance(std::string_view name) override;
+  std::unique_ptr<HeldLock> LockInstance(std::string_view name, std::string* why) override;
 };
 
 // The real disk (it keeps no state: one serves every user).

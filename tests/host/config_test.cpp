@@ -102,11 +102,13 @@ TEST(CommandLine, DsnInsideASwitchDisablesDirectSound) {
 TEST(InstanceLock, ASecondHolderIsRefusedUntilTheFirstReleases) {
   const std::string name = "qelta-test-lock-" + std::to_string(::getpid());
   PosixFileSystem disk;
-  auto first = disk.LockInstance(name);
-  ASSERT_TRUE(first);
-  EXPECT_FALSE(disk.LockInstance(name));
+  std::string why;
+  auto first = disk.LockInstance(name, &why);
+  ASSERT_TRUE(first) << why;
+  EXPECT_FALSE(disk.LockInstance(name, &why));
+  EXPECT_NE(why.find("another copy of this game is running"), std::string::npos) << why;
   first.reset();
-  EXPECT_TRUE(disk.LockInstance(name));
+  EXPECT_TRUE(disk.LockInstance(name, nullptr));
   ::unlink(InstanceLockPath(name).c_str());
 }
 
