@@ -6,6 +6,7 @@
 
 #include "image/png_file.h"
 #include "platform/headless/stop_signals.h"
+#include "platform/posix/posix_file_system.h"
 
 namespace qelta {
 namespace {

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/posix/posix_file_system.h"
 
 namespace qelta {
 
