@@ -9,6 +9,7 @@
 #include "app/builtin_game.h"
 #include "app/command_line.h"
 #include "app/game_location.h"
+#include "app/screenshots.h"
 #include "engine/engine.h"
 #include "host/driver.h"
 #include "platform/file_log.h"
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
     Engine engine(sdl.platform(log.get()));
     const RunResult result = RunEngine(engine, cl.launch);
     if (log) log->WriteLine("end\t" + std::to_string(sdl.TickCount()) + "\t" + ReasonText(result.reason));
-    if (!cl.screenshot_path.empty() && !sdl.WriteScreenshot(cl.screenshot_path, &why)) {
+    if (!ScreenshotFiles().Finish(sdl.presented(), cl.screenshot_path, &why)) {
       std::fprintf(stderr, "qelta: %s\n", why.c_str());
     }
     return result.exit_status;
@@ -111,12 +112,14 @@ int main(int argc, char** argv) {
     headless.SetAnswers(std::move(answers));
   }
   headless.SetTickLimit(cl.ticks);
-  for (auto& [tick, path] : cl.shots) headless.AddShot(tick, path);
+  ScreenshotFiles shots;
+  for (auto& [tick, path] : cl.shots) shots.AddShot(tick, path);
+  headless.OnTickEnd([&shots](uint64_t tick, const Picture& presented) { shots.TickEnded(tick, presented); });
 
   Engine engine(headless.platform(log.get()));
   const RunResult result = RunEngine(engine, cl.launch);
   if (log) log->WriteLine("end\t" + std::to_string(headless.TickCount()) + "\t" + ReasonText(result.reason));
-  if (!headless.Finish(cl.screenshot_path, &error)) {
+  if (!shots.Finish(headless.presented(), cl.screenshot_path, &error)) {
     std::fprintf(stderr, "qelta: %s\n", error.c_str());
   }
   return result.exit_status;

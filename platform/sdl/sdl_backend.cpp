@@ -6,7 +6,6 @@
 #include <ctime>
 #include <vector>
 
-#include "image/png_file.h"
 #include "base/encoding.h"
 #include "platform/screen_fit.h"
 #include "platform/sdl/sdl_keys.h"
@@ -371,10 +370,6 @@ void SdlBackend::ToggleFullscreen() {
   fullscreen_ = !fullscreen_;
   SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   Redraw();
-}
-
-bool SdlBackend::WriteScreenshot(const std::string& path, std::string* error) {
-  return WritePng(path, frame_, error);
 }
 
 }  // namespace qelta

@@ -22,7 +22,8 @@ class SdlBackend : public Clock, public Dialogs, public EventSource, public Disp
 
   bool Start(std::string* error);
   Platform platform(Log* log);
-  bool WriteScreenshot(const std::string& path, std::string* error);
+  // The picture as the drawing operations presented it so far (what a screenshot records).
+  const Picture& presented() const { return frame_; }
 
   // Clock
   uint32_t NowMs() override;
