@@ -80,7 +80,12 @@ int main(int argc, char** argv) {
     if (!cl.input_path.empty() || !cl.answers.empty() || !cl.shots.empty() || cl.ticks) {
       return BadCommandLine("--input, --answers, --ticks and --shot need --headless");
     }
-    SdlBackend sdl(cl.launch.scale, cl.launch.fullscreen);
+    SdlOptions options;
+    options.scale = cl.launch.scale;
+    options.fullscreen = cl.launch.fullscreen;
+    options.filter = cl.filter;
+    options.integer_scale = cl.integer_scale;
+    SdlBackend sdl(options);
     std::string why;
     if (!sdl.Start(&why)) {
       std::fprintf(stderr, "qelta: %s\n", why.c_str());

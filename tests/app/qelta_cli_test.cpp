@@ -105,7 +105,8 @@ TEST(QeltaCommandLine, ASecondInstanceEndsSilently) {
 
 TEST(QeltaCommandLine, BadCommandLinesEndWithStatus2) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--no-such-option"}, {"--ticks"}, {"--ticks", "x"}, {"--shot", "12"}, {"--headless", "nonexistent/game/dir"}}) {
+           {"--no-such-option"}, {"--ticks"}, {"--ticks", "x"}, {"--shot", "12"}, {"--headless", "nonexistent/game/dir"},
+           {"--filter", "blurry"}, {"--filter"}, {"--scale", "20"}}) {
     const ProcessResult r = RunQelta(args);
     EXPECT_EQ(r.exit_status, 2) << args[0] << ": " << r.output;
     EXPECT_NE(r.output.find("qelta: "), std::string::npos);
@@ -116,7 +117,7 @@ TEST(QeltaCommandLine, HelpAndVersion) {
   const ProcessResult help = RunQelta({"--help"});
   EXPECT_EQ(help.exit_status, 0);
   for (const char* option : {"--headless", "--ticks", "--input", "--answers", "--log", "--dump-registers",
-                             "--screenshot", "--shot", "-dsn"}) {
+                             "--screenshot", "--shot", "-dsn", "--scale", "--filter", "--integer-scale"}) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   }
   const ProcessResult version = RunQelta({"--version"});

@@ -84,9 +84,12 @@ struct ProcessResult {
 
 // Runs the qelta binary of this build with the given arguments. With a runtime_dir, the
 // single-instance lock lives there, so that runs of one game in parallel tests do not meet.
-inline ProcessResult RunQelta(const std::vector<std::string>& args, const std::string& runtime_dir = "") {
+// A prefix is put before the program as it stands (an env command, a wrapper such as timeout).
+inline ProcessResult RunQelta(const std::vector<std::string>& args, const std::string& runtime_dir = "",
+                              const std::string& prefix = "") {
   std::string command;
   if (!runtime_dir.empty()) command = "XDG_RUNTIME_DIR='" + runtime_dir + "' ";
+  if (!prefix.empty()) command += prefix + " ";
   command += std::string(QELTA_BINARY_DIR) + "/qelta";
   for (const auto& a : args) {
     command += " '";
