@@ -34,8 +34,10 @@ TEST(QeltaWindow, SdlsInvisibleDriverRunsTheGameWhenAskedForByName) {
   game.WriteDefaultConfig();
   game.WriteScript("INIT.SO4", Asm("  _let R1, 7\n  _let R2, R1 * 6\n  _end\n"));
   const std::string dump = game.dir / "regs.bin";
-  const ProcessResult r =
-      RunQelta({"--dump-registers", dump, game.exe}, game.dir.path(), "env SDL_VIDEODRIVER=offscreen timeout -s KILL 60");
+  // The display libraries SDL unloads leave memory behind that LeakSanitizer cannot attribute.
+  const ProcessResult r = RunQelta({"--dump-registers", dump, game.exe}, game.dir.path(),
+                                   "env SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" "
+                                   "timeout -s KILL 60");
   EXPECT_EQ(r.exit_status, 0) << r.output;
   const std::string regs = ReadFile(dump);
   ASSERT_GT(regs.size(), 8u);
