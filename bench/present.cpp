@@ -1,7 +1,8 @@
 // How long the engine is blocked while it types a page of 100 glyphs at once into a real
 // window (the tick's work, from the tick to the engine's next wait for an event), and how many
 // drawing operations and shown frames the pages cost (a shown frame may wait for the display's
-// refresh, while the engine waits for its next event). It opens a window,
+// refresh, while the engine waits for its next event); then the cost of one frame for each
+// filter. It opens a window,
 // so it needs a display (DISPLAY or WAYLAND_DISPLAY; `xvfb-run` gives one); without one it
 // says so and ends.
 #include <SDL.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/encoding.h"
@@ -71,6 +73,35 @@ std::string HundredGlyphs() {
   return utf8;
 }
 
+// The cost of one shown frame for each filter, the display's refresh not waited for: a 400x300
+// game screen at 3.6 times its size (a 1440x1080 window), where the sharp filter goes through
+// 1200x900 with nearest neighbour and smooths from there.
+void FrameCosts() {
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  std::printf("one frame of a 400x300 screen shown at 1440x1080, without waiting for the refresh:\n");
+  const std::pair<const char*, ScreenFilter> filters[] = {
+      {"nearest", ScreenFilter::Nearest}, {"sharp", ScreenFilter::Sharp}, {"linear", ScreenFilter::Linear}};
+  for (const auto& [name, filter] : filters) {
+    SdlOptions options;
+    options.filter = filter;
+    TimedBackend backend(options);
+    std::string why;
+    if (!backend.Start(&why) || !backend.OpenMainWindow(400, 300, 360, 360, "bench")) return;
+    Picture picture;
+    picture.width = 400;
+    picture.height = 300;
+    picture.pixels.assign(400 * 300, 0x336699);
+    backend.Present(picture, Rect{0, 0, 400, 300});
+    constexpr int kFrames = 200;
+    const Steady::time_point start = Steady::now();
+    for (int i = 0; i < kFrames; ++i) backend.PresentNow();
+    const double ms = std::chrono::duration<double, std::milli>(Steady::now() - start).count();
+    const ScreenFit fit = backend.Fit();
+    std::printf("  %-8s %.2f ms (window %dx%d)\n", name, ms / kFrames, fit.window_width, fit.window_height);
+  }
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, nullptr);
+}
+
 }  // namespace
 
 int main() {
@@ -108,5 +139,6 @@ int main() {
               n ? ticks[0] : 0.0);
   std::printf("  drawing operations per page: %.0f; frames shown in the whole run: %d, %.1f ms each\n",
               double(backend.presents) / kPages, backend.frames, backend.frames ? backend.frame_ms / backend.frames : 0.0);
+  FrameCosts();
   return 0;
 }
