@@ -5,12 +5,38 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "host/command_line_scan.h"
+
 namespace qelta {
 namespace {
 
 bool Exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
+}
+
+// A word of the engine's own command line: a switch begins with '-' or '/'. A word that begins
+// with '/' and holds a further '/', or names a file or folder, is a host path (the game): the
+// engine's slash switches (/dsn, and the /w, /d, /r, /f and /e of a relaunched copy) carry at
+// most Windows paths, which use backslashes.
+bool IsEngineSwitch(const std::string& word) {
+  if (word.empty()) return false;
+  if (word[0] == '-') return true;
+  return word[0] == '/' && word.find('/', 1) == std::string::npos && !Exists(word);
+}
+
+// "-headless" and the like: one of the options that --help lists, written with a single dash.
+// Returns the option, or empty.
+std::string LongOptionWithOneDash(const std::string& word) {
+  if (word.size() < 2 || word[0] != '-' || word[1] == '-') return {};
+  const std::string usage = UsageText(), option = "-" + word;
+  for (size_t at = usage.find(option); at != std::string::npos; at = usage.find(option, at + 1)) {
+    const size_t end = at + option.size();
+    const bool starts = at > 0 && usage[at - 1] == ' ';
+    const bool ends = end < usage.size() && (usage[end] == ' ' || usage[end] == ',' || usage[end] == '\n');
+    if (starts && ends) return option;
+  }
+  return {};
 }
 
 bool ParseCount(const std::string& text, uint64_t* out) {
@@ -27,14 +53,22 @@ const char* UsageText() {
   return
       "usage: qelta [options] [GAME]\n"
       "  GAME                    the game's executable, or its folder; none: the demo game\n"
-      "  -dsn, /dsn              no DirectSound: sound through the wave-out path only\n"
-      "  --headless              no window and no audio device; virtual clock\n"
+      "  -dsn, /dsn              no DirectSound: sound through the wave-out path only (the engine\n"
+      "                          finds dsn in any word that begins with - or /, and passes over\n"
+      "                          other such words; a word that begins with / and holds another /\n"
+      "                          is a path)\n"
+      "  --headless              no window and no audio device; virtual clock. It ends by itself\n"
+      "                          when only input could move the script on and none is left\n"
+      "                          (without --ticks). Headless runs take the game's single-instance\n"
+      "                          lock too: give copies their own XDG_RUNTIME_DIR to run side by side\n"
       "  --ticks N               end after N ticks (exit status 3 if the script had not ended)\n"
       "  --input FILE            scripted input, one event a line: \"<tick> <event> <args>\"\n"
       "                          (click X Y [right|middle], down/up X Y [right|middle], move X Y,\n"
       "                          key NAME, wheel N, menu ID, close)\n"
       "  --answers LIST          answers for message boxes, in order: ok,cancel,retry,yes,no or a number\n"
-      "  --log FILE              log message boxes, script output and the end, in UTF-8\n"
+      "  --log FILE              log message boxes, script output and the end, in UTF-8; the end\n"
+      "                          line's reason: quit, error, ticks, idle, signal, startup-failed\n"
+      "                          or second-instance\n"
       "  --dump-registers FILE   at the end: every register, little-endian 32-bit\n"
       "  --screenshot FILE.png   at the end: the game screen as presented\n"
       "  --shot TICK:FILE.png    the game screen as presented at the end of that tick (may repeat)\n"
@@ -52,8 +86,12 @@ const char* UsageText() {
       "  --soundfont FILE        General MIDI soundfont for music\n"
       "  --font FACE=FILE        use FILE for the font face FACE\n"
       "  --help, --version\n"
-      "exit status: the script's quit code (0 as a rule); 1 start-up failed (or no display for the\n"
-      "window); 2 bad command line; 3 --ticks ran out\n";
+      "exit status: the script's quit code (0 as a rule, also when an error stopped the engine\n"
+      "after its message); 1 start-up failed (or no display for the window); 2 bad command line or\n"
+      "no game there; 3 --ticks ran out, or a headless run ended waiting for input; 128 + N:\n"
+      "signal N ended the run (SIGINT 130, SIGTERM 143), which still writes the log, the dumps and\n"
+      "the screenshots. A failed start, an error stop, a second instance, an idle end and a signal\n"
+      "print one line on stderr.\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error) {
@@ -152,12 +190,20 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
     } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
       *error = "unknown option " + a;
       return false;
-    } else if (!a.empty() && (a[0] == '-' || (a[0] == '/' && !Exists(a)))) {
-      out->launch.words.push_back(a);  // an engine switch; the engine scans it for -dsn
+    } else if (IsEngineSwitch(a)) {
+      if (const std::string option = LongOptionWithOneDash(a); !option.empty()) {
+        *error = "unknown option " + a + " (did you mean " + option + "?)";
+        return false;
+      }
+      out->launch.words.push_back(a);  // the engine scans its switches for dsn
+      if (!CommandLineDisablesDirectSound({a})) {
+        out->notes.push_back("the switch " + a + " has no effect (of the engine's switches only -dsn does)");
+      }
     } else if (out->game.empty()) {
       out->game = a;
     } else {
       out->launch.words.push_back(a);  // further words are ignored, as the engine does
+      out->notes.push_back("ignoring \"" + a + "\": the game is " + out->game);
     }
   }
   return true;

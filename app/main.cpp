@@ -14,6 +14,7 @@
 #include "host/driver.h"
 #include "platform/file_log.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/headless/stop_signals.h"
 #if QELTA_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
 #endif
@@ -36,14 +37,25 @@ bool ReadText(const std::string& path, std::string* out) {
   return true;
 }
 
-const char* ReasonText(EndReason reason) {
-  switch (reason) {
-    case EndReason::Quit: return "quit";
+const char* ReasonText(const RunResult& result) {
+  switch (result.reason) {
+    case EndReason::Quit: return result.failure ? "error" : "quit";
     case EndReason::StartupFailed: return "startup-failed";
     case EndReason::SecondInstance: return "second-instance";
     case EndReason::TicksExhausted: return "ticks";
+    case EndReason::Idle: return "idle";
+    case EndReason::Signal: return "signal";
   }
   return "?";
+}
+
+// The log's end line, and one line on stderr when the run did not end as the script wanted or
+// as --ticks asked (the log keeps every message box).
+void ReportEnd(const RunResult& result, uint64_t tick, FileLog* log) {
+  if (log) log->WriteLine("end\t" + std::to_string(tick) + "\t" + ReasonText(result));
+  if (result.detail.empty()) return;
+  std::fprintf(stderr, "qelta: tick %llu: %s (exit status %d)\n", static_cast<unsigned long long>(tick),
+               result.detail.c_str(), result.exit_status);
 }
 
 }  // namespace
@@ -63,8 +75,14 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  CatchStopSignals();
+  for (const std::string& note : cl.notes) std::fprintf(stderr, "qelta: %s\n", note.c_str());
+
   if (cl.game.empty()) {
-    if (!LocateDemoGame(argv[0], &cl.launch)) UseBuiltinGame(&cl.launch);
+    if (!LocateDemoGame(argv[0], &cl.launch)) {
+      std::fprintf(stderr, "qelta: the demo game is not installed beside qelta; showing a blank screen\n");
+      UseBuiltinGame(&cl.launch);
+    }
   } else if (!LocateGame(cl.game, &cl.launch.game_path, &error)) {
     return BadCommandLine(error);
   }
@@ -93,13 +111,14 @@ int main(int argc, char** argv) {
     }
     Engine engine(sdl.platform(log.get()));
     const RunResult result = RunEngine(engine, cl.launch);
-    if (log) log->WriteLine("end\t" + std::to_string(sdl.TickCount()) + "\t" + ReasonText(result.reason));
+    ReportEnd(result, sdl.TickCount(), log.get());
     if (!ScreenshotFiles().Finish(sdl.presented(), cl.screenshot_path, &why)) {
       std::fprintf(stderr, "qelta: %s\n", why.c_str());
     }
     return result.exit_status;
 #else
     std::fprintf(stderr, "qelta: built without a window backend; running headless\n");
+    CatchStopSignals();
 #endif
   }
 
@@ -117,13 +136,14 @@ int main(int argc, char** argv) {
     headless.SetAnswers(std::move(answers));
   }
   headless.SetTickLimit(cl.ticks);
+  cl.launch.end_when_idle = cl.ticks == 0;
   ScreenshotFiles shots;
   for (auto& [tick, path] : cl.shots) shots.AddShot(tick, path);
   headless.OnTickEnd([&shots](uint64_t tick, const Picture& presented) { shots.TickEnded(tick, presented); });
 
   Engine engine(headless.platform(log.get()));
   const RunResult result = RunEngine(engine, cl.launch);
-  if (log) log->WriteLine("end\t" + std::to_string(headless.TickCount()) + "\t" + ReasonText(result.reason));
+  ReportEnd(result, headless.TickCount(), log.get());
   if (!shots.Finish(headless.presented(), cl.screenshot_path, &error)) {
     std::fprintf(stderr, "qelta: %s\n", error.c_str());
   }

@@ -8,6 +8,7 @@
 #include "engine/wait_modes.h"
 #include "base/encoding.h"
 #include "state/registry_store.h"
+#include "base/sjis.h"
 
 namespace qelta {
 namespace {
@@ -31,16 +32,7 @@ std::string DiscLocationResource(const Engine& e) {
 
 // Strips one trailing backslash that is not the second byte of a double-byte character.
 void StripSeparator(std::string* folder) {
-  bool separator = false;
-  for (size_t i = 0; i < folder->size(); ++i) {
-    if (IsSjisLead(static_cast<unsigned char>((*folder)[i])) && i + 1 < folder->size()) {
-      ++i;
-      separator = false;
-    } else {
-      separator = (*folder)[i] == '\\';
-    }
-  }
-  if (separator) folder->pop_back();
+  if (EndsWithSjisByte(*folder, '\\')) folder->pop_back();
 }
 
 bool AskFolder(Engine& e, std::string* folder) {

@@ -13,6 +13,7 @@
 #include "engine/error.h"
 #include "base/encoding.h"
 #include "state/registry_store.h"
+#include "base/sjis.h"
 
 namespace qelta {
 namespace {
@@ -34,18 +35,7 @@ std::string WithSlash(std::string folder) {
 }
 
 // True when the last character is a backslash (not the second byte of a double-byte one).
-bool EndsInSeparator(std::string_view text) {
-  bool separator = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (IsSjisLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
-      ++i;
-      separator = false;
-    } else {
-      separator = text[i] == '\\';
-    }
-  }
-  return separator;
-}
+bool EndsInSeparator(std::string_view text) { return EndsWithSjisByte(text, '\\'); }
 
 // A prefix from the registry store: the string up to its NUL, with a trailing backslash.
 // Empty when the value is longer than a path may be.

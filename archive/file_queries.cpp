@@ -12,6 +12,7 @@
 #include "archive/file_messages.h"
 #include "archive/sjis_names.h"
 #include "base/encoding.h"
+#include "base/sjis.h"
 
 namespace qelta {
 namespace {
@@ -23,9 +24,7 @@ bool ModificationTime(const HostFile& file, struct stat* st) { return ::fstat(fi
 // Wildcards of directory searches: '*' and '?', letters without regard to case, double-byte
 // characters as units. A trailing ".*" also matches names without an extension.
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
-  auto unit = [](std::string_view s, size_t i) {
-    return IsSjisLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? size_t(2) : size_t(1);
-  };
+  auto unit = [](std::string_view s, size_t i) { return SjisCharLength(s, i); };
   auto same = [&](size_t p, size_t n) {
     const size_t a = unit(pattern, p), b = unit(name, n);
     return a == b && FoldSjisCase(pattern.substr(p, a)) == FoldSjisCase(name.substr(n, b));
@@ -148,9 +147,8 @@ int FindFileFirst(Engine& e, std::string_view pattern) {
   ArchiveState& a = e.archive;
   // The folder part as a path, the last component as the wildcard.
   size_t cut = std::string_view::npos;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (IsSjisLead(static_cast<unsigned char>(pattern[i]))) ++i;
-    else if (pattern[i] == '\\' || pattern[i] == '/' || (i == 1 && pattern[i] == ':')) cut = i;
+  for (size_t i = 0; i < pattern.size(); i += SjisCharLength(pattern, i)) {
+    if (pattern[i] == '\\' || pattern[i] == '/' || (i == 1 && pattern[i] == ':')) cut = i;
   }
   const std::string_view folder = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
   const std::string_view wildcard = pattern.substr(cut == std::string_view::npos ? 0 : cut + 1);

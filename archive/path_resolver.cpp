@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "base/encoding.h"
+#include "base/sjis.h"
 
 namespace qelta {
 namespace {
@@ -82,8 +83,7 @@ std::optional<WindowsPath> ParseWindowsPath(std::string_view s, const WindowsPat
   };
   std::string part;
   for (; i < s.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (IsSjisLead(c) && i + 1 < s.size()) {
+    if (SjisCharLength(s, i) == 2) {
       part += s[i];
       part += s[++i];  // a second byte of 0x5C is part of the character
     } else if (IsSeparator(s[i])) {

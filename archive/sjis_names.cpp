@@ -1,19 +1,12 @@
 #include "archive/sjis_names.h"
 
 #include "base/encoding.h"
+#include "base/sjis.h"
 
 namespace qelta {
 
 bool IsBareName(std::string_view sjis) {
-  for (size_t i = 0; i < sjis.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(sjis[i]);
-    if (IsSjisLead(c)) {
-      ++i;  // the second byte is never a separator
-    } else if (c == '\\') {
-      return false;
-    }
-  }
-  return true;
+  return FindSjisByte(sjis, '\\') == std::string_view::npos;
 }
 
 std::string FoldSjisCase(std::string_view sjis) {

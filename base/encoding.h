@@ -15,7 +15,4 @@ std::string Utf8ToSjis(std::string_view utf8, bool* ok = nullptr);
 // The system's own texts are written in the sources as UTF-8; this gives their Shift-JIS form.
 inline std::string Sjis(std::string_view utf8) { return Utf8ToSjis(utf8); }
 
-// True when b is the first byte of a double-byte Shift-JIS character.
-inline bool IsSjisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
 }  // namespace qelta

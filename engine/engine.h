@@ -2,7 +2,7 @@
 // scheduler's state, and one state per subsystem. Opcode handlers are plain functions over it;
 // there is no mutable global state, so a test can make a fresh Engine.
 //
-// This header names the subsystems' states without defining them: a file that uses
+// This header names the other subsystems' states without defining them: a file that uses
 // `e.graphics` includes "graphics/graphics_state.h", so what a file depends on shows in its
 // includes (and the layering test holds it to the declared layers). The states are made
 // together with the Engine (host/engine_parts.cpp).
@@ -16,19 +16,18 @@
 #include "engine/launch_options.h"
 #include "engine/scheduler_state.h"
 #include "engine/subsystem_tables.h"
+#include "host/config.h"
 #include "platform/platform.h"
+#include "script/script_state.h"
 
 namespace qelta {
 
 struct HostState;
-struct ScriptState;
 struct InputState;
 struct GraphicsState;
 struct ArchiveState;
 struct ImageState;
 struct TextState;
-
-constexpr int kConfigLineCount = 19;
 
 // Where the game is: its executable and the names made from it.
 struct GamePaths {
@@ -43,17 +42,29 @@ struct Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
+  // Makes this a fresh engine on `p` again, as if just constructed, but keeps the font library
+  // (its faces take long to open and never change a run). The engine must not be running.
+  void Reset(const Platform& p);
+
   Platform platform;
   LaunchOptions options;
   // Configuration line N is config[N - 1]; Shift-JIS, read-only after start-up.
-  std::array<std::string, kConfigLineCount> config;
+  ConfigLines config;
   GamePaths game;
   // The name of the script the game runs as its main script; every reported error names it.
   std::string main_script_name;
   SchedulerState scheduler;
   // The wait modes and background services of the subsystems, filled at start-up.
   SubsystemTables tables;
+  // The script machine's state is held here itself: the interpreter reaches it on every
+  // instruction, and a state behind a reference costs the run slice about a quarter of its
+  // speed.
+  ScriptState script;
   bool stopping = false;  // StopEngine ran
+  bool script_ended = false;  // the script's end instruction stopped the engine, no failure
+  // The first and the last message box of the current event (start-up counts as one): a run
+  // that a failure ended names them on one line. Shift-JIS.
+  std::string first_box_text, last_box_text;
   // What StopEngine does after setting `stopping`: the host destroys the main window, which
   // runs the shutdown and posts the quit message.
   void (*on_stop)(Engine&) = nullptr;
@@ -64,7 +75,6 @@ struct Engine {
 
  public:
   HostState& host;
-  ScriptState& script;
   InputState& input;
   GraphicsState& graphics;
   ArchiveState& archive;

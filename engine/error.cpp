@@ -58,6 +58,8 @@ BoxAnswer ShowBox(Engine& e, std::string_view caption, std::string_view text, Bo
                   BoxButtons buttons) {
   BoxRequest request{std::string(caption), std::string(text), icon, buttons};
   const BoxAnswer answer = e.platform.dialogs->ShowMessageBox(request);
+  if (e.first_box_text.empty()) e.first_box_text = request.text;
+  e.last_box_text = request.text;
   if (e.platform.log) {
     std::string line = "box\t" + std::to_string(e.platform.events->TickCount()) + "\t" +
                        IconName(icon) + "\t" + ButtonsName(buttons) + "\t" + LogField(caption) +

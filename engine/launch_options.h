@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/config.h"
+
 namespace qelta {
 
 struct Engine;
@@ -18,7 +20,7 @@ struct LaunchOptions {
   std::vector<std::string> words;     // the engine's own command-line words (scanned for -dsn)
   std::vector<uint8_t> builtin_script;  // run this image instead of the game's first script
   // The nineteen configuration lines (Shift-JIS), instead of reading them from the game.
-  std::optional<std::array<std::string, 19>> config_lines;
+  std::optional<ConfigLines> config_lines;
   std::string dump_registers_path;
   std::string data_dir;
   std::string save_dir;
@@ -27,6 +29,9 @@ struct LaunchOptions {
   bool fullscreen = false;
   uint64_t seed = 0;
   bool seed_given = false;
+  // End the run (reason Idle) when only input could move the script on and the event source
+  // says that none will come: headless runs without a tick limit.
+  bool end_when_idle = false;
   // FACE=FILE pairs of --font (UTF-8): that face is read from that file.
   std::vector<std::pair<std::string, std::string>> fonts;
   // Called once when start-up is complete, before the first event (tests set state there).

@@ -38,13 +38,18 @@ struct Outcome {
 Outcome Run(const std::vector<uint8_t>& script, bool fast_paths) {
   HeadlessBackend backend;
   LinesLog log;
-  Engine engine(backend.platform(&log));
+  // One engine for the whole run, made fresh for each input (the font library stays open).
+  static Engine engine(backend.platform(&log));
+  ResetEngine(engine, backend.platform(&log));
   engine.script.fast_paths = fast_paths;
   LaunchOptions options;
   options.game_path = "/nonexistent/fuzz/GAME.EXE";
   options.builtin_script = script;
   ConfigLines lines = BuiltinConfig();
   lines[18].clear();
+  // A small game screen: converting and presenting a full-size one took most of each run.
+  lines[1] = "160";
+  lines[2] = "120";
   options.config_lines = lines;
   Outcome out;
   options.at_end = [&](Engine& e) {

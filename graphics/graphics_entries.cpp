@@ -3,7 +3,7 @@
 #include "engine/wait_modes.h"
 #include "graphics/gradual_effects.h"
 #include "graphics/palette.h"
-#include "host/subsystems.h"
+#include "engine/subsystem_entries.h"
 
 namespace qelta {
 namespace {

@@ -1,6 +1,7 @@
 #include "host/config.h"
 
 #include "base/encoding.h"
+#include "base/sjis.h"
 
 namespace qelta {
 namespace {
@@ -76,7 +77,8 @@ void FinishConfigLines(ConfigLines& lines, std::string_view exe_base_name) {
       const unsigned char c = static_cast<unsigned char>(line[i]);
       if (c < 0x20) break;
       if (IsSjisLead(c) && i + 1 < line.size()) {
-        if (static_cast<unsigned char>(line[i + 1]) < 0x20) break;  // a lead byte cut by the line end
+        // A lead byte cut by the line end ends the line (a NUL or other control byte follows).
+        if (static_cast<unsigned char>(line[i + 1]) < 0x20) break;
         out += line[i];
         out += line[++i];
       } else if (c == '*') {

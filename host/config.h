@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "host/host_state.h"
 
 namespace qelta {
 
+constexpr int kConfigLineCount = 19;
 using ConfigLines = std::array<std::string, kConfigLineCount>;
 
 // The executable's file name up to its first '.', and its directory with a trailing '/'.

@@ -1,5 +1,7 @@
 #include "host/driver.h"
 
+#include <signal.h>
+
 #include "base/encoding.h"
 #include "engine/error.h"
 #include "graphics/graphics_startup.h"
@@ -7,6 +9,7 @@
 #include "host/config.h"
 #include "host/exit_command.h"
 #include "host/host_state.h"
+#include "host/idle_check.h"
 #include "host/scheduler.h"
 #include "host/startup.h"
 #include "host/window_messages.h"
@@ -20,10 +23,43 @@ int ScreenDimension(const Engine& e, int line) {
   return v > 0 && v <= 16384 ? static_cast<int>(v) : 0;
 }
 
-bool EndStartup(Engine& e, EndReason reason, int status) {
+// A box text on one line, in UTF-8.
+std::string OneLine(const std::string& sjis) {
+  std::string text = SjisToUtf8(sjis);
+  for (char& c : text)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  return text;
+}
+
+std::string SignalName(int number) {
+  switch (number) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    default: return "signal " + std::to_string(number);
+  }
+}
+
+// The run is over for a reason other than the quit message.
+bool EndRun(Engine& e, EndReason reason, int status, std::string detail) {
   e.host.end_reason = reason;
   e.host.exit_status = status;
+  e.host.end_detail = std::move(detail);
   e.host.run_over = true;
+  return false;
+}
+
+// Start-up failed after its messages: the first names the cause, the last what gave up.
+bool StartupFailed(Engine& e) {
+  std::string detail = "start-up failed: " + OneLine(e.first_box_text);
+  if (e.last_box_text != e.first_box_text) detail += "; " + OneLine(e.last_box_text);
+  return EndRun(e, EndReason::StartupFailed, 1, detail);
+}
+
+// The run ends before the script does (ticks, idle, a signal): the shutdown runs, and no exit
+// command starts.
+bool EndEarly(Engine& e, EndReason reason, int status, std::string detail) {
+  EndRun(e, reason, status, std::move(detail));
+  DestroyMainWindow(e);
   return false;
 }
 
@@ -39,18 +75,18 @@ bool StartEngine(Engine& e, const LaunchOptions& options) {
   if (pre == 0) {
     ShowBox(e, "qelta", Sjis("初期化に失敗しました(InitPre)"), BoxIcon::Warning, BoxButtons::Ok);
     Shutdown(e);
-    return EndStartup(e, EndReason::StartupFailed, 1);
+    return StartupFailed(e);
   }
   if (pre < 0) {
     Shutdown(e);
-    return EndStartup(e, EndReason::SecondInstance, 0);
+    return EndRun(e, EndReason::SecondInstance, 0, h.instance_lock_failure);
   }
 
   const int width = ScreenDimension(e, 2), height = ScreenDimension(e, 3);
   if (!e.platform.display->OpenMainWindow(width, height, options.scale, options.scale, h.class_name)) {
     ShowBox(e, "qelta", Sjis("初期化に失敗しました(CreateWindow)"), BoxIcon::Warning, BoxButtons::Ok);
     Shutdown(e);
-    return EndStartup(e, EndReason::StartupFailed, 1);
+    return StartupFailed(e);
   }
   h.main_window_open = true;
   GraphicsMainWindowCreated(e);
@@ -59,7 +95,7 @@ bool StartEngine(Engine& e, const LaunchOptions& options) {
   if (InitNext(e) != 1) {
     ShowBox(e, ConfigLine(e, 1), Sjis("初期化に失敗しました(InitNext)"), BoxIcon::Warning, BoxButtons::Ok);
     DestroyMainWindow(e);
-    return EndStartup(e, EndReason::StartupFailed, 1);
+    return StartupFailed(e);
   }
 
   if (options.at_start) options.at_start(e);
@@ -70,15 +106,20 @@ bool EngineRunning(const Engine& e) { return !e.host.run_over && !e.host.quit_po
 
 bool DeliverEvent(Engine& e, const PlatformEvent& event) {
   if (!EngineRunning(e)) return false;
+  e.first_box_text.clear();
+  e.last_box_text.clear();
   switch (event.kind) {
-    case PlatformEvent::TicksExhausted:
-      e.host.end_reason = EndReason::TicksExhausted;
-      e.host.exit_status = 3;
-      e.host.run_over = true;
-      DestroyMainWindow(e);
-      return false;
+    case PlatformEvent::TicksExhausted: return EndEarly(e, EndReason::TicksExhausted, 3, "");
+    case PlatformEvent::Signal:
+      return EndEarly(e, EndReason::Signal, 128 + event.signal_number, SignalName(event.signal_number));
     case PlatformEvent::Input: HandleInput(e, event.input); break;
     case PlatformEvent::Tick: Tick(e); break;
+  }
+  if (EngineRunning(e) && e.options.end_when_idle && !e.platform.events->InputMayCome() &&
+      OnlyInputCanMoveOn(e)) {
+    return EndEarly(e, EndReason::Idle, 3,
+                    "the script waits for " + AwaitedInput(e) +
+                        ", no timer event is set and no scripted input is left");
   }
   return EngineRunning(e);
 }
@@ -86,10 +127,17 @@ bool DeliverEvent(Engine& e, const PlatformEvent& event) {
 RunResult FinishEngine(Engine& e) {
   HostState& h = e.host;
   if (h.run_over) {
-    Shutdown(e);  // nothing happens when start-up or the end of the ticks ran it already
-    return {h.end_reason, h.exit_status};
+    Shutdown(e);  // nothing happens when start-up or an early end ran it already
+    return {h.end_reason, h.exit_status, h.end_reason == EndReason::StartupFailed, h.end_detail};
   }
   h.run_over = true;
+  RunResult result{EndReason::Quit, 0, false, ""};
+  if (e.stopping && !e.script_ended) {
+    // A failure stopped the engine after its message, the last box of that event.
+    result.failure = true;
+    result.detail = "stopped after an error";
+    if (!e.last_box_text.empty()) result.detail += ": " + OneLine(e.last_box_text);
+  }
   DestroyMainWindow(e);
   if (!h.exit_command.empty()) {
     const std::string command = SjisToUtf8(h.exit_command), dir = SjisToUtf8(h.exit_command_dir);
@@ -98,7 +146,15 @@ RunResult FinishEngine(Engine& e) {
       if (ShowBox(e, ConfigLine(e, 1), text, BoxIcon::Warning, BoxButtons::RetryCancel) != BoxAnswer::Retry) break;
     }
   }
-  return {EndReason::Quit, h.quit_code};
+  result.exit_status = h.quit_code;
+  return result;
+}
+
+void ResetEngine(Engine& e, const Platform& platform) {
+  // The old backend may be gone: whatever the shutdown still reports goes to the new one.
+  e.platform = platform;
+  Shutdown(e);  // nothing happens when the run was finished
+  e.Reset(platform);
 }
 
 RunResult RunEngine(Engine& e, const LaunchOptions& options) {

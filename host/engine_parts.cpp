@@ -1,4 +1,6 @@
 // The Engine and its subsystems' states, made together in one allocation.
+#include <new>
+
 #include "archive/archive_state.h"
 #include "engine/engine.h"
 #include "graphics/graphics_state.h"
@@ -7,14 +9,12 @@
 #include "host/subsystems.h"
 #include "image/image_state.h"
 #include "input/input_state.h"
-#include "script/script_state.h"
 #include "text/text_state.h"
 
 namespace qelta {
 
 struct Engine::Parts {
   HostState host;
-  ScriptState script;
   InputState input;
   GraphicsState graphics;
   ArchiveState archive;
@@ -26,7 +26,6 @@ Engine::Engine(const Platform& p)
     : platform(p),
       parts_(std::make_unique<Parts>()),
       host(parts_->host),
-      script(parts_->script),
       input(parts_->input),
       graphics(parts_->graphics),
       archive(parts_->archive),
@@ -37,5 +36,21 @@ Engine::Engine(const Platform& p)
 }
 
 Engine::~Engine() = default;
+
+void Engine::Reset(const Platform& p) {
+  std::shared_ptr<FontLibrary> fonts = parts_->text.library;
+  // The states are made again where they are, so the references to them stay valid.
+  parts_->~Parts();
+  new (parts_.get()) Parts();
+  parts_->text.library = std::move(fonts);
+  platform = p;
+  options = LaunchOptions{};
+  config = ConfigLines{};
+  game = GamePaths{};
+  main_script_name.clear();
+  scheduler = SchedulerState{};
+  script = ScriptState{};
+  stopping = false;
+}
 
 }  // namespace qelta

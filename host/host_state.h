@@ -32,6 +32,8 @@ struct HostState {
   bool instance_lock_held = false;
   int instance_lock_fd = -1;
   std::string instance_lock_path;
+  std::string instance_lock_failure;  // why the lock was not taken
+  std::string end_detail;             // UTF-8: what ended a run that run_over marks
 };
 
 }  // namespace qelta

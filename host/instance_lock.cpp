@@ -4,8 +4,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace qelta {
 
@@ -28,10 +30,17 @@ std::string InstanceLockPath(std::string_view name_sjis) {
   return std::string(dir) + "/" + file + ".lock";
 }
 
-int AcquireInstanceLock(const std::string& path) {
+int AcquireInstanceLock(const std::string& path, std::string* why) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    if (why) *why = "cannot create the single-instance lock " + path + ": " + std::strerror(errno);
+    return -1;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (why) {
+      *why = errno == EWOULDBLOCK ? "another copy of this game is running (it holds " + path + ")"
+                                  : "cannot take the single-instance lock " + path + ": " + std::strerror(errno);
+    }
     ::close(fd);
     return -1;
   }

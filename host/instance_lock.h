@@ -10,8 +10,8 @@ namespace qelta {
 // reduced to safe characters, so that it can never point elsewhere.
 std::string InstanceLockPath(std::string_view name_sjis);
 // Takes the lock; returns the open descriptor, or -1 when another instance holds it or the
-// file cannot be created.
-int AcquireInstanceLock(const std::string& path);
+// file cannot be created (*why, when given, says which).
+int AcquireInstanceLock(const std::string& path, std::string* why = nullptr);
 void ReleaseInstanceLock(int fd);
 
 }  // namespace qelta

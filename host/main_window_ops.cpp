@@ -11,6 +11,8 @@
 #include "script/text_substitution.h"
 #include "host/host_state.h"
 #include "graphics/graphics_state.h"
+#include "base/ascii.h"
+#include "base/sjis.h"
 
 namespace qelta {
 namespace {
@@ -21,15 +23,12 @@ constexpr char kSubWindowClass[] = "QELTA_SubWin";
 bool SameClassName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    const unsigned char x = a[i], y = b[i];
-    const bool lead = (x >= 0x81 && x <= 0x9F) || (x >= 0xE0 && x <= 0xFC);
-    if (lead) {
-      if (x != y || i + 1 >= a.size() || a[i + 1] != b[i + 1]) return false;
+    if (SjisCharLength(a, i) == 2) {
+      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
       ++i;
       continue;
     }
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    if (lower(x) != lower(y)) return false;
+    if (Lower(a[i]) != Lower(b[i])) return false;
   }
   return true;
 }

@@ -1,18 +1,10 @@
 // The main window's own state: activation, full screen, the last client size, sub-window
-// dragging and the messages posted to the window.
+// dragging.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 
 namespace qelta {
-
-// A window message posted to the main window, handled after the input that posted it.
-struct PostedMessage {
-  uint32_t message = 0;
-  uint32_t first = 0;   // the first parameter (wParam)
-  int32_t second = 0;   // the second (lParam)
-};
 
 // A shown window that the pointer is dragging.
 struct SubWindowDrag {
@@ -33,8 +25,6 @@ struct MainWindowState {
   int32_t drag_tolerance_x = 0, drag_tolerance_y = 0;
   SubWindowDrag drag;
   int press_origin_x = 0, press_origin_y = 0;
-
-  std::deque<PostedMessage> posted;
 };
 
 }  // namespace qelta

@@ -59,7 +59,6 @@ std::string FindCaseless(const std::string& dir, const std::string& name) {
 
 // The nineteen lines: the .cfg file, else the executable's string table, else our own values.
 bool LoadConfiguration(Engine& e) {
-  HostState& h = e.host;
   const std::string base_host = ExeBaseNameOf(e.game.module_path);
   const std::string cfg = FindCaseless(e.game.exe_dir, base_host + ".cfg");
   ConfigLines lines;
@@ -106,7 +105,7 @@ int InitPre(Engine& e) {
   if (!mutex_name.empty() && static_cast<unsigned char>(mutex_name[0]) >= 0x20 &&
       static_cast<unsigned char>(mutex_name[0]) < 0x7F) {
     h.instance_lock_path = InstanceLockPath(mutex_name);
-    h.instance_lock_fd = AcquireInstanceLock(h.instance_lock_path);
+    h.instance_lock_fd = AcquireInstanceLock(h.instance_lock_path, &h.instance_lock_failure);
     if (h.instance_lock_fd < 0) return -1;
   }
 

@@ -1,20 +1,12 @@
-// The subsystems that make up the engine, each with its entries (engine/subsystem_tables.h)
-// in a file of its own. A new subsystem adds its function here and one line to
-// host/subsystems.cpp; a new wait mode or service of an existing one touches only that
-// subsystem's entries.
+// The engine's subsystems joined: their entries, in the order their hooks run.
 #pragma once
 
 #include <span>
 
-#include "engine/subsystem_tables.h"
+#include "engine/subsystem_entries.h"
 
 namespace qelta {
 
-const SubsystemEntries& HostEntries();      // host/scheduler_ops.cpp
-const SubsystemEntries& GraphicsEntries();  // graphics/graphics_entries.cpp
-const SubsystemEntries& TextEntries();      // text/text_entries.cpp
-
-// Every subsystem, in the order their services of the same rank run.
 std::span<const SubsystemEntries* const> EngineSubsystems();
 
 }  // namespace qelta

@@ -26,8 +26,6 @@ namespace {
 constexpr uint32_t kWmKeyDown = 0x0100, kWmKeyUp = 0x0101, kWmCommand = 0x0111, kWmSysCommand = 0x0112;
 constexpr uint32_t kWmMouseMove = 0x0200, kWmLButtonDown = 0x0201, kWmRButtonDown = 0x0204;
 constexpr uint32_t kScClose = 0xF060, kScMaximize = 0xF030;
-// Far more than one input posts; the rest is dropped.
-constexpr size_t kMaxPostedMessages = 256;
 
 void EndVideoWaitOnClick(Engine& e) {
   const int32_t mode = CurrentWaitMode(e);
@@ -82,7 +80,7 @@ void DeliverPosted(Engine& e, const PostedMessage& m) {
 
 // Messages posted while these are handled (the keyboard hook's replacements) come after them.
 void DeliverPostedMessages(Engine& e) {
-  auto& posted = e.host.window.posted;
+  auto& posted = e.input.posted;
   while (!posted.empty() && !e.stopping) {
     const PostedMessage m = posted.front();
     posted.pop_front();
@@ -123,29 +121,11 @@ void HandleInput(Engine& e, const InputEvent& event) {
     Dispatch(e, event);
     DeliverPostedMessages(e);
   } catch (const ScriptFault& fault) {
-    e.host.window.posted.clear();
+    e.input.posted.clear();
     ReportError(e, std::string("script error: ") + fault.what() + " (while handling input)", BoxIcon::Warning,
                 BoxButtons::Ok);
     StopEngine(e);
   }
-}
-
-void MainWindowCommand(Engine& e, int32_t command) {
-  if (e.stopping) return;
-  if (command == kVersionCommand) {
-    RunEngineCommand(e, command);
-    e.platform.events->DrainInput();
-    e.scheduler.release_history = 0;
-    EnterWaitMode(e, kModeReleaseAfterDialog);
-    return;
-  }
-  bool failed;
-  EnterMenuEvent(e, command, &failed);
-}
-
-void PostMainWindowMessage(Engine& e, uint32_t message, uint32_t first, int32_t second) {
-  auto& posted = e.host.window.posted;
-  if (posted.size() < kMaxPostedMessages) posted.push_back({message, first, second});
 }
 
 void ActivationChanged(Engine& e, bool active) {

@@ -4,7 +4,7 @@
 
 #include "graphics/blit.h"
 #include "graphics/graphics_state.h"
-#include "host/window_messages.h"
+#include "input/menu_commands.h"
 #include "engine/script_fault.h"
 #include "input/input_state.h"
 

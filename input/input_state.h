@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 
 namespace qelta {
 
@@ -48,6 +49,13 @@ struct WheelState {
   int32_t available = 0;
 };
 
+// A window message posted to the main window, handled after the input that posted it.
+struct PostedMessage {
+  uint32_t message = 0;
+  uint32_t first = 0;   // the first parameter (wParam)
+  int32_t second = 0;   // the second (lParam)
+};
+
 struct InputState {
   // `PrimaryButton` and `SecondaryButton`: the virtual-key codes of the left and right mouse
   // buttons after the system's button swap (the backends never swap them).
@@ -84,6 +92,10 @@ struct InputState {
   // numeric pad 0 into Escape and numeric pad 2, 4, 6, 8 into the arrows.
   int32_t mouse_hook = 0;
   int32_t keyboard_hook = 0;
+
+  // Messages posted to the main window (the wheel's messages, the hooks' replacement keys),
+  // handled after the input that posted them.
+  std::deque<PostedMessage> posted;
 
   // The full-screen menu bar is shown (the script's cursor moves are then ignored).
   int32_t menu_bar_shown = 0;

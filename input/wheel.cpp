@@ -1,6 +1,6 @@
 #include "input/wheel.h"
 
-#include "host/window_messages.h"
+#include "input/menu_commands.h"
 #include "input/input_state.h"
 
 namespace qelta {

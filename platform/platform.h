@@ -95,11 +95,13 @@ struct InputEvent {
 
 struct PlatformEvent {
   enum Kind {
-    Tick,           // the 55 ms scheduler timer
-    Input,          // one input event, see `input`
-    TicksExhausted  // headless: --ticks ran out
+    Tick,            // the 55 ms scheduler timer
+    Input,           // one input event, see `input`
+    TicksExhausted,  // headless: --ticks ran out
+    Signal           // SIGINT or SIGTERM arrived, see `signal_number`
   } kind = Tick;
   InputEvent input;
+  int signal_number = 0;
 };
 
 class EventSource {
@@ -116,6 +118,8 @@ class EventSource {
   virtual bool InputQueued() = 0;
   // Remove pending button and key events (the engine's "drain input").
   virtual void DrainInput() = 0;
+  // False once no input will ever come (headless: the scripted input is used up).
+  virtual bool InputMayCome() const { return true; }
   // Moves the mouse pointer to client coordinates of the scaled game screen.
   virtual void WarpMouse(int client_x, int client_y) {}
 };

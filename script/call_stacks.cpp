@@ -1,7 +1,10 @@
 #include "script/call_stacks.h"
 
-#include "engine/error.h"
+#include <string>
+
 #include "base/encoding.h"
+#include "engine/error.h"
+#include "engine/script_fault.h"
 #include "script/operands.h"
 #include "script/script_state.h"
 
@@ -34,9 +37,14 @@ bool PopSoc(Engine& e, int32_t* value) {
 }
 
 void RunImageAt(Engine& e, std::shared_ptr<ScriptImage> image, uint64_t offset) {
+  // Checked before the image runs, so that the report names the script of the instruction
+  // that jumped, and the script it jumped into.
+  if (offset >= image->bytes.size()) {
+    ThrowScriptFault("jump to offset " + std::to_string(offset) + " outside " + image->name + " (size " +
+                     std::to_string(image->bytes.size()) + ")");
+  }
   e.script.image = std::move(image);
-  e.script.cursor = 0;
-  JumpTo(e, offset);
+  e.script.cursor = static_cast<uint32_t>(offset);
 }
 
 bool CallImage(Engine& e, std::shared_ptr<ScriptImage> image, bool borrowed, std::string_view full_message) {
@@ -45,10 +53,29 @@ bool CallImage(Engine& e, std::shared_ptr<ScriptImage> image, bool borrowed, std
     FatalScriptError(e, full_message);
     return false;
   }
-  GosubTextEntry& entry = c.gosub[++c.gosub_top];
-  entry.image = image;
-  entry.borrowed = borrowed;
-  RunImageAt(e, std::move(image), 0);
+  RunImageAt(e, image, 0);
+  c.gosub[++c.gosub_top] = GosubTextEntry{std::move(image), borrowed, 0};
+  return true;
+}
+
+bool CallEventHandler(Engine& e, std::shared_ptr<ScriptImage> image, uint32_t offset) {
+  CallState& c = e.script.calls;
+  if (c.gosub_top + 1 >= kGosubTextStackSize) {
+    FatalScriptError(e, Sjis("gosub text の stack が足りません"));
+    return false;
+  }
+  RunImageAt(e, image, offset);
+  c.gosub[++c.gosub_top] = GosubTextEntry{std::move(image), true, c.soc_depth};
+  return true;
+}
+
+bool ReturnToPoppedOffset(Engine& e) {
+  CallState& c = e.script.calls;
+  const bool leaves_handler = c.soc_depth > 0 && c.gosub[c.gosub_top].handler_return_depth == c.soc_depth;
+  int32_t offset;
+  if (!PopSoc(e, &offset)) return false;
+  if (leaves_handler) return LeaveTopImage(e, static_cast<uint32_t>(offset));
+  JumpTo(e, static_cast<uint32_t>(offset));
   return true;
 }
 

@@ -25,6 +25,13 @@ inline uint32_t CursorOffset(const Engine& e) { return e.script.cursor; }
 // Raises the gosub text stack by one entry holding `image` and continues at its start.
 // Reports `full_message` when the stack is full.
 bool CallImage(Engine& e, std::shared_ptr<ScriptImage> image, bool borrowed, std::string_view full_message);
+// Runs an event handler at `offset` of `image` in an entry of its own that borrows the image,
+// its return offset being the top of SocStack (see GosubTextEntry::handler_return_depth).
+// Reports when the stack is full.
+bool CallEventHandler(Engine& e, std::shared_ptr<ScriptImage> image, uint32_t offset);
+// Pops a return offset and continues there: in the running image, or in the script below when
+// the offset is the one an event handler's own entry returns with (that entry is left).
+bool ReturnToPoppedOffset(Engine& e);
 // Leaves the top entry (its image is freed unless borrowed) and continues at the new top
 // image's start + offset. Reports when the top is already 0.
 bool LeaveTopImage(Engine& e, uint32_t offset);

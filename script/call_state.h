@@ -16,7 +16,12 @@ constexpr int kLibTableSize = 1024;
 
 struct GosubTextEntry {
   std::shared_ptr<ScriptImage> image;
-  bool borrowed = false;  // the image belongs to the lib table
+  bool borrowed = false;  // the image belongs to the lib table or to an entry below
+  // An event handler whose label lies in another image than the one it interrupted runs in an
+  // entry of its own, so that its calls return into its image. This is the SocStack depth with
+  // the handler's return offset on top (0: not such an entry): the return that pops that offset
+  // leaves the entry.
+  int handler_return_depth = 0;
 };
 
 enum class HookMode : int { Off = 0, Label = 1, File = 2 };

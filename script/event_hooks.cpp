@@ -8,8 +8,19 @@
 #include "script/script_state.h"
 
 namespace qelta {
+namespace {
+
+// A label handler runs in the entry of the script it interrupted when its label lies in that
+// image. Otherwise it gets an entry of its own, so that the calls it makes return into its
+// image and its return leaves the entry.
+bool NeedsOwnEntry(const CallState& c, const std::shared_ptr<ScriptImage>& label_image) {
+  return label_image != c.gosub[c.gosub_top].image;
+}
+
+}  // namespace
 
 bool EnterEventHook(Engine& e, EventHook& hook) {
+  CallState& c = e.script.calls;
   std::shared_ptr<ScriptImage> label_image;
   if (hook.mode == HookMode::Label) {
     label_image = hook.image.lock();
@@ -18,14 +29,19 @@ bool EnterEventHook(Engine& e, EventHook& hook) {
       return true;
     }
   }
-  if (hook.mode == HookMode::File && e.script.calls.gosub_top + 1 >= kGosubTextStackSize) {
+  const bool own_entry = hook.mode == HookMode::File || NeedsOwnEntry(c, label_image);
+  if (own_entry && c.gosub_top + 1 >= kGosubTextStackSize) {
     FatalScriptError(e, Sjis("gosub text の stack が足りません"));
     return false;
   }
   if (!PushSoc(e, static_cast<int32_t>(CursorOffset(e)))) return false;
   ++e.scheduler.immediate_run;
   if (hook.mode == HookMode::Label) {
-    RunImageAt(e, std::move(label_image), hook.offset);
+    if (!own_entry) {
+      RunImageAt(e, std::move(label_image), hook.offset);
+    } else if (!CallEventHandler(e, std::move(label_image), hook.offset)) {
+      return false;
+    }
   } else {
     auto image = LoadScriptFile(e, hook.file);
     if (!image) {

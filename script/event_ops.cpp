@@ -92,14 +92,6 @@ int GetExitEvent(Engine& e) {
   return 0;
 }
 
-// Event handlers return to the script they interrupted: the top of the gosub text stack.
-bool ReturnToTopImage(Engine& e) {
-  int32_t offset;
-  if (!PopSoc(e, &offset)) return false;
-  RunImageAt(e, Calls(e).gosub[Calls(e).gosub_top].image, static_cast<uint32_t>(offset));
-  return true;
-}
-
 bool ReturnFromFile(Engine& e) {
   if (Calls(e).gosub_top <= 0) {
     FatalScriptError(e, Sjis("gosub text の stack が足りません"));
@@ -109,9 +101,11 @@ bool ReturnFromFile(Engine& e) {
   return PopSoc(e, &offset) && LeaveTopImage(e, static_cast<uint32_t>(offset));
 }
 
+// Label handlers return to the script they interrupted: the running one, or the one below when
+// the handler ran in an entry of its own.
 int ReturnEvent(Engine& e) {
   SkipHeader(e);
-  if (!ReturnToTopImage(e)) return -1;
+  if (!ReturnToPoppedOffset(e)) return -1;
   EndWaitMode(e);
   return 1;
 }
@@ -126,7 +120,7 @@ int ReturnEventText(Engine& e) {
 int ReturnWait(Engine& e) {
   SkipHeader(e);
   const int32_t n = ValueOperand(e);
-  if (!ReturnToTopImage(e)) return -1;
+  if (!ReturnToPoppedOffset(e)) return -1;
   EndWaitModes(e, n);
   return 1;
 }

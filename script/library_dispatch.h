@@ -1,5 +1,5 @@
 // The library opcodes 224-231: a member number byte follows the header and selects one of the
-// library's members. Each subsystem lists its members in the catalogue (entries with
+// library's members (ops 208 and 209: a member word). Each subsystem lists its members in the catalogue (entries with
 // member >= 0 and the member's function as handler); the engine's member tables are filled
 // from there.
 #pragma once
@@ -14,6 +14,12 @@ constexpr uint16_t kLastLibraryOpcode = 231;
 
 // The handler of ops 224-231.
 int LibraryOpcode(Engine& e);
+
+constexpr uint16_t kFirstWordLibraryOpcode = 208;
+constexpr uint16_t kLastWordLibraryOpcode = 209;
+// The handler of ops 208 and 209, whose member number is a 32-bit word. A member the library
+// does not have shows the library's warning when it has one, and is skipped by its length.
+int WordLibraryOpcode(Engine& e);
 
 // Fills the member tables from the catalogue.
 void FillLibraryMembers(Engine& e);

@@ -55,8 +55,9 @@ constexpr DispatcherInfo kDispatchers[] = {
     {229, MemberKind::Byte, "sysmouse_lib", LibraryOpcode, "system/mouse lib:未定義命令です"},
     {230, MemberKind::Byte, "sysmouse2_lib", LibraryOpcode, "system/mouse lib:未定義命令です"},
     {231, MemberKind::Byte, "mes_lib", LibraryOpcode, "mes lib:未定義命令です"},
-    {208, MemberKind::Word, "save_grph_lib", nullptr, nullptr},
-    {209, MemberKind::Word, "grph_lib", nullptr, nullptr},
+    {208, MemberKind::Word, "save_grph_lib", WordLibraryOpcode, "save grph:未定義命令です"},
+    // The graphics library's undefined members draw nothing and say nothing.
+    {209, MemberKind::Word, "grph_lib", WordLibraryOpcode, nullptr},
 };
 
 }  // namespace

@@ -39,7 +39,8 @@ struct OpcodeInfo {
   const char* operands;  // signature, see above
   // Plain opcodes: the handler. Members: the member's function, entered with the cursor at its
   // first operand and run only by its dispatcher; null while the member is not built. A
-  // subsystem lists the members of the libraries 224-231 in its own kOps, e.g.
+  // subsystem lists the members of the libraries 224-231 and of ops 208 and 209 in its own
+  // kOps, e.g.
   // {231, 0, "_mes_out", "VS", MesOut}; a member with optional trailing operands reads them
   // while MemberOperandsRemain(e) (script/library_dispatch.h). Members 128-255 are unknown.
   Handler handler;
@@ -51,7 +52,9 @@ struct DispatcherInfo {
   MemberKind kind;
   const char* name;
   Handler handler = nullptr;                     // the opcode's handler; null: not built yet
-  const char* unknown_member_warning = nullptr;  // UTF-8; shown for a member the library does not have
+  // UTF-8; shown for a member the library does not have (null: such a member is skipped
+  // silently).
+  const char* unknown_member_warning = nullptr;
 };
 
 std::span<const OpcodeInfo> OpcodeCatalogue();

@@ -65,6 +65,7 @@ constexpr int kFirstStringRegister = 7000;
 constexpr int kSystemRegisterFirst = 1000;
 constexpr int kLibraryCount = 8;      // ops 224-231
 constexpr int kLibraryMembers = 128;  // member numbers from 128 on are unknown in every library
+constexpr int kWordLibraryCount = 2;  // ops 208-209
 
 struct ScriptState {
   // Registers: 2000 + configuration lines 4 and 5 entries.
@@ -86,6 +87,8 @@ struct ScriptState {
   bool fast_paths = true;
   // The members of the libraries 224-231; null: an unknown member.
   std::array<std::array<Handler, kLibraryMembers>, kLibraryCount> library_members{};
+  // The members of ops 208 and 209, which select them by a 32-bit word, by member number.
+  std::array<std::vector<Handler>, kWordLibraryCount> word_members;
 
   // The random generator's state.
   uint32_t random_state = 1;

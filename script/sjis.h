@@ -6,14 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/encoding.h"
+#include "base/sjis.h"
 
 namespace qelta::sjis {
 
 // ---- bytes -----------------------------------------------------------------------------------
 
 inline bool IsLead(uint8_t b) { return IsSjisLead(b); }
-inline bool IsTrail(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+inline bool IsTrail(uint8_t b) { return IsSjisTrail(b); }
 inline bool IsKanaLetter(uint8_t b) { return b >= 0xA6 && b <= 0xDF; }   // half-width katakana
 inline bool IsKanaPunct(uint8_t b) { return b >= 0xA1 && b <= 0xA5; }    // half-width 。「」、・
 inline bool IsKana(uint8_t b) { return b >= 0xA1 && b <= 0xDF; }
@@ -68,11 +68,8 @@ uint32_t FoldCase(uint32_t code);
 
 // ---- stepping ---------------------------------------------------------------------------------
 
-// The length of the character at p (1 or 2) in a text that ends at `end` or at a NUL: a lead
-// byte is followed by its trail byte unless the text ends there.
-inline size_t CharLength(const uint8_t* p, const uint8_t* end) {
-  return IsLead(*p) && end - p >= 2 && p[1] != 0 ? 2 : 1;
-}
+// The length of the character at p (1 or 2) in a text that ends at `end` or at a NUL.
+inline size_t CharLength(const uint8_t* p, const uint8_t* end) { return SjisCharLength(p, end); }
 // The code of the character at p and its length.
 inline uint32_t CharCode(const uint8_t* p, const uint8_t* end, size_t* length) {
   *length = CharLength(p, end);

@@ -73,12 +73,10 @@ int GosubValue(Engine& e) {
   return CallWithin(e, InstructionEnd(e), target);
 }
 
+// Also the plain return from an event handler that ran in an entry of its own.
 int Return(Engine& e) {
   SkipHeader(e);
-  int32_t offset;
-  if (!PopSoc(e, &offset)) return -1;
-  JumpTo(e, static_cast<uint32_t>(offset));
-  return 0;
+  return ReturnToPoppedOffset(e) ? 0 : -1;
 }
 
 int GotoTable(Engine& e) {

@@ -6,6 +6,8 @@
 #include "script/registers.h"
 #include "script/sjis.h"
 #include "script/string_registers.h"
+#include "base/ascii.h"
+#include "base/number_token.h"
 
 namespace qelta {
 namespace {
@@ -14,8 +16,6 @@ namespace {
 // bounds the work of texts that insert themselves over and over. Further insertions are dropped.
 constexpr uint64_t kMaxInsertedBytes = uint64_t(1) << 20;
 
-bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
 
 std::string_view UpToNul(std::string_view text) {
   const void* nul = std::memchr(text.data(), 0, text.size());
@@ -191,21 +191,12 @@ class Substitution {
 
 }  // namespace
 
-std::optional<NumberToken> ReadNumberToken(Engine& e, std::string_view text, size_t pos) {
-  int indirections = 0;
-  if (pos < text.size() && Upper(text[pos]) == 'R') {
-    indirections = 1;
-    pos += 1;
-  } else if (pos + 1 < text.size() && Upper(text[pos]) == 'V' && Upper(text[pos + 1]) == 'R') {
-    indirections = 2;
-    pos += 2;
-  }
-  if (pos >= text.size() || !IsDigitChar(text[pos])) return std::nullopt;
-  uint32_t number = 0;
-  while (pos < text.size() && IsDigitChar(text[pos])) number = number * 10 + uint32_t(text[pos++] - '0');
-  int32_t value = static_cast<int32_t>(number);
-  for (int i = 0; i < indirections; ++i) value = Reg(e, value);
-  return NumberToken{value, pos};
+std::optional<NumberValue> ReadNumberToken(Engine& e, std::string_view text, size_t pos) {
+  const auto token = ScanNumberToken(text, pos);
+  if (!token) return std::nullopt;
+  int32_t value = token->number;
+  for (int i = 0; i < token->indirections; ++i) value = Reg(e, value);
+  return NumberValue{value, token->end};
 }
 
 std::string SubstituteText(Engine& e, std::string_view source, SubstitutionMode mode, size_t capacity) {

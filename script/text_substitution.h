@@ -27,12 +27,13 @@ constexpr size_t kSubstitutionBufferBytes = 8192;
 // Insertions that may be pending at once; further ones are dropped.
 constexpr int kMaxPendingInsertions = 60;
 
-struct NumberToken {
+// The value of the number token (base/number_token.h) at text[pos] with its registers read,
+// and the position after it; none when there is no token there.
+struct NumberValue {
   int32_t value;
-  size_t end;  // the position after the token
+  size_t end;
 };
-// The number token at text[pos], or none when there is none there.
-std::optional<NumberToken> ReadNumberToken(Engine& e, std::string_view text, size_t pos);
+std::optional<NumberValue> ReadNumberToken(Engine& e, std::string_view text, size_t pos);
 
 // The substituted text, at most capacity - 1 bytes, cut before a character that does not fit.
 // The source ends at its first NUL or at its end.

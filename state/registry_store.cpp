@@ -12,6 +12,7 @@
 #include "archive/host_file.h"
 #include "engine/error.h"
 #include "base/encoding.h"
+#include "base/sjis.h"
 
 namespace qelta {
 namespace {
@@ -201,14 +202,7 @@ std::optional<RegistryLocation> SplitRegistryPath(std::string_view path) {
   std::string_view rest = path.substr(3);
   if (!rest.empty() && rest[0] == '\\') rest.remove_prefix(1);
   loc.whole = std::string(rest);
-  size_t last = std::string_view::npos;
-  for (size_t i = 0; i < rest.size(); ++i) {
-    if (IsSjisLead(static_cast<unsigned char>(rest[i]))) {
-      ++i;
-    } else if (rest[i] == '\\') {
-      last = i;
-    }
-  }
+  const size_t last = FindLastSjisByte(rest, '\\');
   if (last == std::string_view::npos) {
     loc.key = loc.value = std::string(rest);
   } else {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "text/font_library.h"
+#include "base/sjis.h"
 
 namespace qelta {
 
@@ -69,17 +70,5 @@ class CachedFace {
   uint64_t rasterised_ = 0;
 };
 
-// The Shift-JIS code of the character at text[i] and its byte length (1 or 2). A lead byte at
-// the end of the text is a character of its own.
-inline uint16_t SjisCodeAt(const char* text, size_t size, size_t i, int* length) {
-  const auto b = static_cast<unsigned char>(text[i]);
-  const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-  if (lead && i + 1 < size && text[i + 1] != 0) {
-    *length = 2;
-    return static_cast<uint16_t>(b << 8 | static_cast<unsigned char>(text[i + 1]));
-  }
-  *length = 1;
-  return b;
-}
 
 }  // namespace qelta

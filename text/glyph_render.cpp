@@ -59,8 +59,8 @@ Extent MeasureMask(TextState& t, std::string_view text, int extra) {
   if (!face) return {};
   int w = 0;
   for (size_t i = 0; i < text.size();) {
-    int length;
-    const uint16_t code = SjisCodeAt(text.data(), text.size(), i, &length);
+    size_t length;
+    const uint16_t code = SjisCodeAt(text, i, &length);
     w += face->Advance(code) + extra;
     i += length;
   }
@@ -78,8 +78,8 @@ Extent RenderHorizontal(TextState& t, std::string_view text, int extra, bool bol
   StartPainting(t, extent.w + reach, extent.h);
   int x = 0;
   for (size_t i = 0; i < text.size();) {
-    int length;
-    const uint16_t code = SjisCodeAt(text.data(), text.size(), i, &length);
+    size_t length;
+    const uint16_t code = SjisCodeAt(text, i, &length);
     i += length;
     if (IsGaijiLead(t, code)) {
       const int w = face->Advance(kFullWidthSpace) + e;
@@ -102,8 +102,8 @@ Extent RenderVertical(TextState& t, std::string_view text, int gap, bool bold) {
   const int cell = face->cell_height();
   Extent extent;
   for (size_t i = 0; i < text.size();) {
-    int length;
-    const uint16_t code = SjisCodeAt(text.data(), text.size(), i, &length);
+    size_t length;
+    const uint16_t code = SjisCodeAt(text, i, &length);
     i += length;
     const uint16_t measured = IsGaijiLead(t, code) ? kFullWidthSpace : code;
     extent.w = std::max(extent.w, face->Advance(measured));
@@ -113,8 +113,8 @@ Extent RenderVertical(TextState& t, std::string_view text, int gap, bool bold) {
   StartPainting(t, extent.w + reach, extent.h);
   int y = 0;
   for (size_t i = 0; i < text.size();) {
-    int length;
-    const uint16_t code = SjisCodeAt(text.data(), text.size(), i, &length);
+    size_t length;
+    const uint16_t code = SjisCodeAt(text, i, &length);
     i += length;
     if (IsGaijiLead(t, code)) {
       DrawGaiji(t, code, 0, y, face->Advance(kFullWidthSpace), cell);

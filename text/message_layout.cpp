@@ -8,6 +8,8 @@
 #include "text/text_area.h"
 #include "text/text_draw.h"
 #include "text/text_state.h"
+#include "base/ascii.h"
+#include "script/text_substitution.h"
 
 namespace qelta {
 namespace {
@@ -17,8 +19,6 @@ int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v));
 
 // ceil(d / step) x step for step > 0.
 int64_t CeilToStep(int64_t d, int64_t step) { return (d / step + (d % step > 0 ? 1 : 0)) * step; }
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 struct Layout {
   Engine& e;
@@ -38,22 +38,10 @@ struct Layout {
   // A number: digits, R digits (that register's value) or VR digits (the value of the register
   // that register names). On failure *p stays where it was.
   std::optional<int32_t> Number(size_t* p) {
-    size_t q = *p;
-    int indirection = 0;
-    if (Upper(At(q)) == 'V' && Upper(At(q + 1)) == 'R') {
-      indirection = 2;
-      q += 2;
-    } else if (Upper(At(q)) == 'R') {
-      indirection = 1;
-      q += 1;
-    }
-    if (At(q) < '0' || At(q) > '9') return std::nullopt;
-    uint32_t v = 0;
-    while (At(q) >= '0' && At(q) <= '9') v = v * 10 + static_cast<uint32_t>(At(q++) - '0');
-    int32_t value = static_cast<int32_t>(v);
-    for (int k = 0; k < indirection; ++k) value = Reg(e, value);
-    *p = q;
-    return value;
+    const auto token = ReadNumberToken(e, text(), *p);
+    if (!token) return std::nullopt;
+    *p = token->end;
+    return token->value;
   }
 
   // "Ri=v" at *p: register i := v. False when it cannot be read (*p at the first byte not
@@ -125,8 +113,8 @@ struct Layout {
         if (!n) return done(Next::Continue);
         if (*n == 0) return done(Next::Click);
         if (!EndAt(p)) {
-          int length;
-          SjisCodeAt(text().data(), text().size(), p, &length);
+          size_t length;
+          SjisCodeAt(text(), p, &length);
           p += length;
         }
         SetRegister(&p);
@@ -188,8 +176,8 @@ struct Layout {
 
   // An ordinary character at the text position: wrapped, tested against the area, drawn.
   LayoutResult Place() {
-    int length;
-    SjisCodeAt(text().data(), text().size(), m.position, &length);
+    size_t length;
+    SjisCodeAt(text(), m.position, &length);
     const std::string_view ch(text().data() + m.position, length);
     const Extent c = MeasureChar(e, ch);
     const bool closing = static_cast<uint8_t>(ch[0]) == 0x81;  // may use the margin reserve

@@ -44,8 +44,8 @@ Extent DrawPlainText(Engine& e, int window, int32_t x, int32_t y, uint32_t rgb, 
   const uint8_t index = s && s->color == 8 ? NearestIndex(*s, r, g, b) : 0;
   int64_t pen = x;
   for (size_t i = 0; i < text.size();) {
-    int length;
-    const uint16_t code = SjisCodeAt(text.data(), text.size(), i, &length);
+    size_t length;
+    const uint16_t code = SjisCodeAt(text, i, &length);
     i += length;
     const Glyph glyph = face.Get(code);
     const uint8_t* bits = face.Bits(glyph);

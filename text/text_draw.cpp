@@ -86,8 +86,8 @@ void DrawDecorated(Engine& e, int window, const TextAttributes& a, Extent c, int
 int CountChars(std::string_view text) {
   int n = 0;
   for (size_t i = 0; i < text.size(); ++n) {
-    int length;
-    SjisCodeAt(text.data(), text.size(), i, &length);
+    size_t length;
+    SjisCodeAt(text, i, &length);
     i += length;
   }
   return n;
@@ -180,8 +180,8 @@ Extent MeasureString(Engine& e, std::string_view text) {
   }
   Extent m;
   for (size_t i = 0; i < text.size();) {
-    int length;
-    SjisCodeAt(text.data(), text.size(), i, &length);
+    size_t length;
+    SjisCodeAt(text, i, &length);
     const Extent c = MeasureText(t, text.substr(i, length));
     m.w = std::max(m.w, c.w);
     m.h += c.h;

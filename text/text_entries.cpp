@@ -1,7 +1,7 @@
 // What the message display adds to the scheduler: typing (wait mode 5), the click wait
 // (mode 6) and the wait of the mes lib (mode 7).
 #include "engine/wait_modes.h"
-#include "host/subsystems.h"
+#include "engine/subsystem_entries.h"
 #include "text/message_display.h"
 
 namespace qelta {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/headless/stop_signals.h"
+
 namespace qelta {
 namespace {
 
@@ -238,6 +240,11 @@ PlatformEvent HeadlessBackend::WaitEvent() {
     tick_end_(ticks_, frame_);
   }
   PlatformEvent event;
+  if (const int signal = StopSignalReceived()) {
+    event.kind = PlatformEvent::Signal;
+    event.signal_number = signal;
+    return event;
+  }
   if (tick_limit_ && ticks_ >= tick_limit_) {
     event.kind = PlatformEvent::TicksExhausted;
     return event;

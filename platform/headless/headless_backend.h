@@ -4,7 +4,8 @@
 // Time starts at 0 ms. A tick is delivered every 55 ms (the first at 55); one instruction costs
 // 1 us; busy waits move the clock to their target. Ticks stay on the 55 ms grid: a tick whose
 // work runs past grid times is followed at once by one tick, and the missed ones are dropped.
-// The events of tick T reach the engine before tick T's timer message.
+// The events of tick T reach the engine before tick T's timer message. SIGINT and SIGTERM,
+// once caught (stop_signals.h), come as the next event.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +68,7 @@ class HeadlessBackend : public Clock, public Dialogs, public EventSource, public
   bool IsKeyDown(int virtual_key) override { return down_.count(virtual_key) != 0; }
   bool InputQueued() override;
   void DrainInput() override;
+  bool InputMayCome() const override { return !input_.empty(); }
 
   // Display
   bool OpenMainWindow(int width, int height, int scale_x, int scale_y, const std::string& caption) override;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/encoding.h"
+#include "platform/headless/stop_signals.h"
 #include "platform/screen_fit.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/video_driver.h"
@@ -47,7 +48,7 @@ SdlBackend::~SdlBackend() {
 }
 
 bool SdlBackend::Start(std::string* error) {
-  // Ctrl+C and kill end qelta as they end any program, rather than arriving as the close box,
+  // SIGINT and SIGTERM end the run (see stop_signals.h), rather than arriving as the close box,
   // which a game is free to ignore.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
@@ -152,6 +153,13 @@ PlatformEvent SdlBackend::WaitEvent() {
   const bool after_tick = after_tick_;
   after_tick_ = false;
   for (bool first = true;; first = false) {
+    PlatformEvent out;
+    // The wait is woken at least by every tick, so a signal is heard within one.
+    if (const int signal = StopSignalReceived()) {
+      out.kind = PlatformEvent::Signal;
+      out.signal_number = signal;
+      return out;
+    }
     SDL_Event ev;
     bool have = false;
     if (dirty_) {
@@ -161,7 +169,6 @@ PlatformEvent SdlBackend::WaitEvent() {
       if (!have) PresentNow();
     }
     if (!have && !SDL_WaitEvent(&ev)) continue;
-    PlatformEvent out;
     if (ev.type == tick_event_) {
       // Timer messages coalesce: ticks that piled up during long work count once.
       SDL_FlushEvent(tick_event_);

@@ -37,6 +37,27 @@ TEST(DemoGame, AKeyEndsTheTourEarly) {
   EXPECT_EQ(ReadFile(log), "end\t5\tquit\n");
 }
 
+// The timer event is entered on every odd tick, so a close that arrives just before one runs the
+// timer's handler inside the close handler; both lie in the first script while a called file
+// (the scene at tick 15, the text at tick 151) is the one interrupted.
+TEST(DemoGame, ClosingItWhileTheTimerEventIsDueEndsTheTourQuietly) {
+  for (int tick : {15, 151}) {
+    for (const char* event : {"close", "key ESCAPE", "key RETURN", "key SPACE"}) {
+      SCOPED_TRACE(std::to_string(tick) + " " + event);
+      TempDir dir;
+      const std::string input = dir / "input.txt", log = dir / "log.txt";
+      WriteFile(input, std::to_string(tick) + " " + event + "\n");
+      const ProcessResult r = RunQelta(
+          {"--headless", "--ticks", "400", "--input", input, "--log", log, "--answers", "ok"}, dir.path());
+      EXPECT_EQ(r.exit_status, 0) << r.output;
+      const std::string text = ReadFile(log);
+      EXPECT_EQ(text.find("box\t"), std::string::npos) << text;
+      // The timer's handler runs first; the close handler ends the tour in the next tick.
+      EXPECT_EQ(text, "end\t" + std::to_string(tick + 1) + "\tquit\n");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qelta::test
 

@@ -1,6 +1,6 @@
 // qelta with its window where nobody can see one: without a display it says what to do and
-// ends; SDL's invisible driver runs the game only when asked for by name; a signal ends it
-// whatever the game does with the close box.
+// ends; SDL's invisible driver runs the game only when asked for by name; a signal ends the
+// run in order whatever the game does with the close box.
 #if QELTA_HAVE_SDL
 #include <gtest/gtest.h>
 
@@ -44,14 +44,19 @@ TEST(QeltaWindow, SdlsInvisibleDriverRunsTheGameWhenAskedForByName) {
   EXPECT_EQ(regs[8], 42);
 }
 
-TEST(QeltaWindow, ATerminationSignalEndsItThoughTheGameIgnoresTheCloseBox) {
+TEST(QeltaWindow, ATerminationSignalEndsTheRunInOrderThoughTheGameIgnoresTheCloseBox) {
   FixtureGame game;
-  WriteLongWait(game);
+  game.WriteDefaultConfig();
+  // An unpacked first script runs with a note in the log: the sign that the run is under way.
+  WriteFile(game.dir / "INIT.SO4", Asm("  _wait 100000\n  _end\n"));
+  const std::string log = game.dir / "log.txt";
   // The signal goes to timeout, which hands it on to qelta; were it ignored, the run would end
   // by the timeout's KILL instead.
-  const std::string command = "XDG_RUNTIME_DIR='" + game.dir.path() + "' SDL_VIDEODRIVER=offscreen timeout -s KILL 60 " +
-                              std::string(QELTA_BINARY_DIR) + "/qelta '" + game.exe +
-                              "' & pid=$!; sleep 1; kill -TERM $pid; wait $pid; echo \"status $?\"";
+  const std::string command =
+      "XDG_RUNTIME_DIR='" + game.dir.path() + "' SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" "
+      "timeout -s KILL 60 " + std::string(QELTA_BINARY_DIR) + "/qelta --log '" + log + "' '" + game.exe + "' & pid=$!; "
+      "for i in $(seq 600); do grep -q '^note' '" + log + "' 2>/dev/null && break; sleep 0.05; done; "
+      "kill -TERM $pid; wait $pid; echo \"status $?\"";
   FILE* p = ::popen(command.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string output;
@@ -59,6 +64,9 @@ TEST(QeltaWindow, ATerminationSignalEndsItThoughTheGameIgnoresTheCloseBox) {
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) output.append(buffer, n);
   ::pclose(p);
   EXPECT_NE(output.find("status 143"), std::string::npos) << output;
+  const std::string text = ReadFile(log);
+  ASSERT_GE(text.size(), 8u) << text;
+  EXPECT_EQ(text.substr(text.size() - 8), "\tsignal\n") << text;
 }
 
 }  // namespace

@@ -453,8 +453,8 @@ TEST(InstalledFonts, RenderedTextStaysInsideItsMeasuredBox) {
       const std::string text = Sjis(kMixed);
       int sum = 0;
       for (size_t i = 0; i < text.size();) {
-        int length;
-        SjisCodeAt(text.data(), text.size(), i, &length);
+        size_t length;
+        SjisCodeAt(text, i, &length);
         sum += MeasureText(t, text.substr(i, length)).w;
         i += length;
       }
