@@ -75,17 +75,23 @@ const char* UsageText() {
       "  --seed N                seed of the random numbers\n"
       "  --data-dir DIR          where the game's files are written\n"
       "  --save-dir DIR          where saved games are written\n"
-      "  --scale N               window scale in percent (default 100)\n"
+      "  --scale N               window size in percent of the game screen, 25 to 1000 (default\n"
+      "                          100); a window too large for the display is made smaller to fit\n"
       "  --fullscreen            start in full screen (Alt+Enter toggles)\n"
+      "  --filter F              how the window stretches the picture: sharp (the default: whole\n"
+      "                          pixels up to the largest multiple that fits, smooth for the rest),\n"
+      "                          nearest or linear\n"
+      "  --integer-scale         show the picture only at whole multiples of its size, centred,\n"
+      "                          with black bars around it\n"
       "  --soundfont FILE        General MIDI soundfont for music\n"
       "  --font FACE=FILE        use FILE for the font face FACE\n"
       "  --help, --version\n"
       "exit status: the script's quit code (0 as a rule, also when an error stopped the engine\n"
-      "after its message); 1 start-up failed; 2 bad command line or no game there; 3 --ticks ran\n"
-      "out, or a headless run ended waiting for input; 128 + N: signal N ended a headless run\n"
-      "(SIGINT 130, SIGTERM 143), which still writes the log, the dumps and the screenshots.\n"
-      "A failed start, an error stop, a second instance, an idle end and a signal print one line\n"
-      "on stderr.\n";
+      "after its message); 1 start-up failed (or no display for the window); 2 bad command line or\n"
+      "no game there; 3 --ticks ran out, or a headless run ended waiting for input; 128 + N:\n"
+      "signal N ended the run (SIGINT 130, SIGTERM 143), which still writes the log, the dumps and\n"
+      "the screenshots. A failed start, an error stop, a second instance, an idle end and a signal\n"
+      "print one line on stderr.\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error) {
@@ -107,6 +113,17 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
       out->headless = true;
     } else if (a == "--fullscreen") {
       out->launch.fullscreen = true;
+    } else if (a == "--integer-scale") {
+      out->integer_scale = true;
+    } else if (a == "--filter") {
+      if (!(v = need(i, a))) return false;
+      if (*v == "sharp") out->filter = ScreenFilter::Sharp;
+      else if (*v == "nearest") out->filter = ScreenFilter::Nearest;
+      else if (*v == "linear") out->filter = ScreenFilter::Linear;
+      else {
+        *error = "--filter needs nearest, sharp or linear, not \"" + *v + "\"";
+        return false;
+      }
     } else if (a == "--ticks") {
       if (!(v = need(i, a))) return false;
       if (!ParseCount(*v, &out->ticks) || out->ticks == 0) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/launch_options.h"
+#include "platform/screen_fit.h"
 
 namespace qelta {
 
@@ -22,6 +23,8 @@ struct CommandLine {
   std::vector<std::pair<uint64_t, std::string>> shots;
   std::vector<std::pair<std::string, std::string>> fonts;  // FACE=FILE
   std::string soundfont;
+  ScreenFilter filter = ScreenFilter::Sharp;  // how the window stretches the picture
+  bool integer_scale = false;                 // only whole multiples, with bars
   bool help = false;
   bool version = false;
   std::vector<std::string> notes;  // words that have no effect, for a warning on stderr

@@ -9,6 +9,7 @@
 #include "app/builtin_game.h"
 #include "app/command_line.h"
 #include "app/game_location.h"
+#include "app/screenshots.h"
 #include "engine/engine.h"
 #include "host/driver.h"
 #include "platform/file_log.h"
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  if (cl.headless) CatchStopSignals();
+  CatchStopSignals();
   for (const std::string& note : cl.notes) std::fprintf(stderr, "qelta: %s\n", note.c_str());
 
   if (cl.game.empty()) {
@@ -97,7 +98,12 @@ int main(int argc, char** argv) {
     if (!cl.input_path.empty() || !cl.answers.empty() || !cl.shots.empty() || cl.ticks) {
       return BadCommandLine("--input, --answers, --ticks and --shot need --headless");
     }
-    SdlBackend sdl(cl.launch.scale, cl.launch.fullscreen);
+    SdlOptions options;
+    options.scale = cl.launch.scale;
+    options.fullscreen = cl.launch.fullscreen;
+    options.filter = cl.filter;
+    options.integer_scale = cl.integer_scale;
+    SdlBackend sdl(options);
     std::string why;
     if (!sdl.Start(&why)) {
       std::fprintf(stderr, "qelta: %s\n", why.c_str());
@@ -106,7 +112,7 @@ int main(int argc, char** argv) {
     Engine engine(sdl.platform(log.get()));
     const RunResult result = RunEngine(engine, cl.launch);
     ReportEnd(result, sdl.TickCount(), log.get());
-    if (!cl.screenshot_path.empty() && !sdl.WriteScreenshot(cl.screenshot_path, &why)) {
+    if (!ScreenshotFiles().Finish(sdl.presented(), cl.screenshot_path, &why)) {
       std::fprintf(stderr, "qelta: %s\n", why.c_str());
     }
     return result.exit_status;
@@ -131,12 +137,14 @@ int main(int argc, char** argv) {
   }
   headless.SetTickLimit(cl.ticks);
   cl.launch.end_when_idle = cl.ticks == 0;
-  for (auto& [tick, path] : cl.shots) headless.AddShot(tick, path);
+  ScreenshotFiles shots;
+  for (auto& [tick, path] : cl.shots) shots.AddShot(tick, path);
+  headless.OnTickEnd([&shots](uint64_t tick, const Picture& presented) { shots.TickEnded(tick, presented); });
 
   Engine engine(headless.platform(log.get()));
   const RunResult result = RunEngine(engine, cl.launch);
   ReportEnd(result, headless.TickCount(), log.get());
-  if (!headless.Finish(cl.screenshot_path, &error)) {
+  if (!shots.Finish(headless.presented(), cl.screenshot_path, &error)) {
     std::fprintf(stderr, "qelta: %s\n", error.c_str());
   }
   return result.exit_status;

@@ -102,7 +102,7 @@ struct PlatformEvent {
     Tick,            // the 55 ms scheduler timer
     Input,           // one input event, see `input`
     TicksExhausted,  // headless: --ticks ran out
-    Signal           // headless: SIGINT or SIGTERM arrived, see `signal_number`
+    Signal           // SIGINT or SIGTERM arrived, see `signal_number`
   } kind = Tick;
   InputEvent input;
   int signal_number = 0;
@@ -151,10 +151,19 @@ class Display {
   virtual bool OpenMainWindow(int width, int height, int scale_x, int scale_y,
                               const std::string& caption) = 0;
   virtual void CloseMainWindow() = 0;
-  // The rectangle `changed` of `picture` is new; show it.
+  // The rectangle `changed` of `picture` is new: from now on it is part of the presented
+  // picture (what screenshots record). A drawing operation calls this and goes on at once; the
+  // window shows the new picture when the engine next waits for an event (at most once for
+  // each turn of the event loop, after the tick's work), or when the engine waits otherwise (a
+  // busy wait, a message box). Nothing here waits for the display's refresh.
   virtual void Present(const Picture& picture, const Rect& changed) = 0;
+  // Shows what has been presented so far at once, and may wait for the display's refresh to do
+  // so. For work that runs its own frames without returning to the event loop (an effect that
+  // shows a frame, pumps input and waits for the next): call it once per frame.
+  virtual void PresentNow() {}
   // The engine's display scale in percent (each at least 100) changed: the picture is shown
-  // at that scale from now on, and client coordinates of input follow it.
+  // at that scale from now on (as far as the display has room for it), and client coordinates
+  // of input follow it.
   virtual void SetScale(int scale_x, int scale_y) {}
   // The desktop's size in pixels.
   virtual void DesktopSize(int* width, int* height) {

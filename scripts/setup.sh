@@ -13,6 +13,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   libpng-dev zlib1g-dev
   lua5.4 liblua5.4-dev
+  xvfb xauth
 )
 if [ "${QELTA_WITH_CLANG:-0}" = 1 ]; then
   PACKAGES+=(clang libclang-rt-14-dev)

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "image/png_file.h"
 #include "platform/headless/stop_signals.h"
 #include "platform/posix/posix_file_system.h"
 
@@ -249,8 +248,11 @@ BoxAnswer HeadlessBackend::ShowMessageBox(const BoxRequest& request) {
 }
 
 PlatformEvent HeadlessBackend::WaitEvent() {
-  // Shots are taken at the end of their tick, that is when the engine asks for the next event.
-  WriteDueShots(ticks_, &shot_error_);
+  // A tick ends when the engine asks for the next event.
+  if (tick_end_ && tick_ended_ != ticks_) {
+    tick_ended_ = ticks_;
+    tick_end_(ticks_, frame_);
+  }
   PlatformEvent event;
   if (const int signal = StopSignalReceived()) {
     event.kind = PlatformEvent::Signal;
@@ -333,27 +335,6 @@ void HeadlessBackend::Present(const Picture& picture, const Rect& changed) {
     std::copy(picture.pixels.begin() + row + left, picture.pixels.begin() + row + right,
               frame_.pixels.begin() + row + left);
   }
-}
-
-bool HeadlessBackend::WriteDueShots(uint64_t up_to_tick, std::string* error) {
-  bool ok = true;
-  while (!shots_.empty() && shots_.begin()->first <= up_to_tick) {
-    std::string why;
-    if (!WritePng(shots_.begin()->second, frame_, &why)) {
-      ok = false;
-      if (error && error->empty()) *error = why;
-    }
-    shots_.erase(shots_.begin());
-  }
-  return ok;
-}
-
-bool HeadlessBackend::Finish(const std::string& screenshot_path, std::string* error) {
-  // Shots of ticks that were never reached show the last picture.
-  bool ok = WriteDueShots(UINT64_MAX, error) && shot_error_.empty();
-  if (!shot_error_.empty() && error && error->empty()) *error = shot_error_;
-  if (!screenshot_path.empty()) ok = WritePng(screenshot_path, frame_, error) && ok;
-  return ok;
 }
 
 }  // namespace qelta

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -41,10 +42,12 @@ class HeadlessBackend : public Clock, public Dialogs, public EventSource, public
   void SetInput(std::vector<ScriptedInput> input);
   void SetAnswers(std::vector<std::string> answers) { answers_ = std::move(answers); }
   void SetTickLimit(uint64_t ticks) { tick_limit_ = ticks; }
-  void AddShot(uint64_t tick, std::string path) { shots_.emplace(tick, std::move(path)); }
-  // Writes the shots still due and, when given, the final screenshot. Returns false on a write error.
-  bool Finish(const std::string& screenshot_path, std::string* error);
+  // Called with each tick's number and the picture as presented at the end of that tick (when
+  // the engine asks for the next event), and with tick 0 before the first tick.
+  using TickEndObserver = std::function<void(uint64_t tick, const Picture& presented)>;
+  void OnTickEnd(TickEndObserver observer) { tick_end_ = std::move(observer); }
 
+  // The picture as the drawing operations presented it so far (what a screenshot records).
   const Picture& presented() const { return frame_; }
   uint64_t now_us() const { return now_us_; }
 
@@ -84,7 +87,6 @@ class HeadlessBackend : public Clock, public Dialogs, public EventSource, public
   bool Start(const std::vector<std::string>& program_and_arguments, const std::string& folder) override;
 
  private:
-  bool WriteDueShots(uint64_t up_to_tick, std::string* error);
   void TrackKeyState(const InputEvent& event);
 
   uint64_t now_us_ = 0;
@@ -95,8 +97,8 @@ class HeadlessBackend : public Clock, public Dialogs, public EventSource, public
   std::vector<std::string> answers_;
   size_t next_answer_ = 0;
   std::set<int> down_;
-  std::multimap<uint64_t, std::string> shots_;
-  std::string shot_error_;
+  TickEndObserver tick_end_;
+  uint64_t tick_ended_ = UINT64_MAX;  // the last tick the observer heard of
   Picture frame_;
   int scale_x_ = 100, scale_y_ = 100;
   Log* log_ = nullptr;

@@ -1,5 +1,5 @@
-// SIGINT and SIGTERM end a headless run in order: the handler only notes the signal, the
-// headless event source reports it as its next event, and the run ends through the normal
+// SIGINT and SIGTERM end a run in order: the handler only notes the signal, the event source
+// (headless or SDL) reports it as its next event, and the run ends through the normal
 // shutdown (log, dumps and screenshots are written). A second signal ends the process at once,
 // for a script that never lets the tick end.
 #pragma once

@@ -140,6 +140,9 @@ TEST(QeltaCommandLine, BadCommandLinesEndWithStatus2) {
            {{"--headless", "-dsn", "/no/such/"}, "no game at /no/such/"},
            {{"-headless"}, "unknown option -headless (did you mean --headless?)"},
            {{"-version", "-x"}, "unknown option -version (did you mean --version?)"},
+           {{"--filter", "blurry"}, "--filter needs nearest, sharp or linear, not \"blurry\""},
+           {{"--filter"}, "--filter needs an argument"},
+           {{"--scale", "20"}, "--scale needs a percentage from 25 to 1000"},
        }) {
     const ProcessResult r = RunQelta(c.args);
     EXPECT_EQ(r.exit_status, 2) << c.args.back() << ": " << r.output;
@@ -180,7 +183,7 @@ TEST(QeltaCommandLine, HelpAndVersion) {
   const ProcessResult help = RunQelta({"--help"});
   EXPECT_EQ(help.exit_status, 0);
   for (const char* option : {"--headless", "--ticks", "--input", "--answers", "--log", "--dump-registers",
-                             "--screenshot", "--shot", "-dsn"}) {
+                             "--screenshot", "--shot", "-dsn", "--scale", "--filter", "--integer-scale"}) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   }
   const ProcessResult version = RunQelta({"--version"});

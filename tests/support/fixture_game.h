@@ -92,8 +92,9 @@ struct ProcessResult {
 
 // Runs a program with the given arguments, with stderr into the output. With a runtime_dir,
 // the single-instance lock lives there, so that runs of one game in parallel tests do not meet.
+// A prefix goes before the program as it stands (an env command, a wrapper such as timeout).
 inline ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                                const std::string& runtime_dir = "") {
+                                const std::string& runtime_dir = "", const std::string& prefix = "") {
   auto quoted = [](const std::string& word) {
     std::string q = "'";
     for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -101,6 +102,7 @@ inline ProcessResult RunProgram(const std::string& program, const std::vector<st
   };
   std::string command;
   if (!runtime_dir.empty()) command = "XDG_RUNTIME_DIR=" + quoted(runtime_dir) + " ";
+  if (!prefix.empty()) command += prefix + " ";
   command += quoted(program);
   for (const auto& a : args) command += " " + quoted(a);
   command += " 2>&1";
@@ -116,8 +118,9 @@ inline ProcessResult RunProgram(const std::string& program, const std::vector<st
 }
 
 // Runs the qelta binary of this build.
-inline ProcessResult RunQelta(const std::vector<std::string>& args, const std::string& runtime_dir = "") {
-  return RunProgram(std::string(QELTA_BINARY_DIR) + "/qelta", args, runtime_dir);
+inline ProcessResult RunQelta(const std::vector<std::string>& args, const std::string& runtime_dir = "",
+                              const std::string& prefix = "") {
+  return RunProgram(std::string(QELTA_BINARY_DIR) + "/qelta", args, runtime_dir, prefix);
 }
 
 }  // namespace qelta::test
