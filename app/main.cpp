@@ -14,7 +14,7 @@
 #include "host/driver.h"
 #include "platform/file_log.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/headless/stop_signals.h"
+#include "platform/posix/stop_signals.h"
 #if QELTA_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
 #endif

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "platform/headless/stop_signals.h"
+#include "platform/posix/stop_signals.h"
 #include "platform/posix/posix_file_system.h"
 
 namespace qelta {

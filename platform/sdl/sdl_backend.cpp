@@ -9,7 +9,7 @@
 
 #include "base/encoding.h"
 #include "platform/posix/posix_file_system.h"
-#include "platform/headless/stop_signals.h"
+#include "platform/posix/stop_signals.h"
 #include "platform/screen_fit.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/video_driver.h"

@@ -1,4 +1,4 @@
-#include "platform/headless/stop_signals.h"
+#include "platform/posix/stop_signals.h"
 
 #include <signal.h>
 
