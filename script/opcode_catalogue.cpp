@@ -22,6 +22,7 @@ std::vector<OpcodeInfo> JoinFamilies() {
       InputOps(),
       MainWindowOps(),
       ImageLoadOps(),
+      PaletteImageOps(),
       WindowOps(),
       ScaleOps(),
       PaletteOps(),
