@@ -23,6 +23,7 @@ std::vector<OpcodeInfo> JoinFamilies() {
       MainWindowOps(),
       ImageLoadOps(),
       PaletteImageOps(),
+      SaveImageOps(),
       WindowOps(),
       ScaleOps(),
       PaletteOps(),
