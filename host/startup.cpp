@@ -17,6 +17,7 @@
 #include "host/pe_resources.h"
 #include "host/scheduler.h"
 #include "host/window_messages.h"
+#include "image/plugins.h"
 #include "input/input_reset.h"
 #include "base/encoding.h"
 #include "script/call_stacks.h"
@@ -187,6 +188,7 @@ void Shutdown(Engine& e) {
   for (auto& lib : e.script.calls.libs) lib.reset();
   GraphicsShutdown(e);
   TextShutdown(e);
+  UnloadPlugins(e);
   if (!e.options.dump_registers_path.empty() && !e.script.registers.empty()) {
     std::ofstream out(e.options.dump_registers_path, std::ios::binary | std::ios::trunc);
     for (int32_t v : e.script.registers) {

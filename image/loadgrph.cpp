@@ -7,6 +7,7 @@
 #include "engine/error.h"
 #include "image/load_dispatch.h"
 #include "image/picture_file.h"
+#include "image/plugins.h"
 #include "base/encoding.h"
 #include "script/opcode_families.h"
 #include "script/operands.h"
@@ -20,11 +21,7 @@ namespace {
 // 1 loaded (or refused with a notice, as a PT1 the window cannot take), 0 failed.
 int LoadPicture(Engine& e, const std::string& name, int window, int32_t key, int32_t mode, int channel_mask) {
   LoadRect& rect = e.image.load_rect;
-  if (ReaderForName(name) == PictureReader::Plugin) {
-    // No image plug-ins are loaded: no other format can be read.
-    ReportError(e, name + Sjis(" をロードすることは出来ません(命令:loadgrph)"), BoxIcon::Warning, BoxButtons::Ok);
-    return 0;
-  }
+  if (ReaderForName(name) == PictureReader::Plugin) return LoadViaPlugin(e, name, window, key);
   std::vector<uint8_t> file;
   if (!ReadPictureFile(e, name, &file)) return 0;
   Surface* surface = SurfaceOf(e, window);

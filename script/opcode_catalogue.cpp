@@ -24,6 +24,7 @@ std::vector<OpcodeInfo> JoinFamilies() {
       ImageLoadOps(),
       PaletteImageOps(),
       SaveImageOps(),
+      PluginOps(),
       WindowOps(),
       ScaleOps(),
       PaletteOps(),
