@@ -141,14 +141,21 @@ ImageStatus DecodePaletteImage(PaletteImageFormat format, std::span<const uint8_
   image.pixels.assign(image.stride * static_cast<size_t>(h.height), 0);
   image.palette_size = format == PaletteImageFormat::Ps1 ? 256 : 16;
 
+  // Every entry the file holds, stored or not, so that a tool can write the same file again.
   std::array<uint32_t, 256> palette{};
-  WritePaletteEntries(h, file, PaletteWrite::Platform, palette, 0);
-  for (int i = 0; i < 256; ++i) image.palette[i] = palette[i] & 0xFFFFFFu;
+  PaletteImageHeader every = h;
   if (format == PaletteImageFormat::Ps1) {
-    for (int i = 0; i < 256; ++i) picture.stored[i] = (file[h.palette_at + 4 * size_t(i)] & 1) != 0;
+    for (int i = 0; i < 256; ++i) {
+      const uint8_t* entry = file.data() + h.palette_at + 4 * size_t(i);
+      picture.stored[i] = (entry[0] & 1) != 0;
+      WritePaletteSlot(palette, PaletteWrite::Platform, i, entry[2], entry[1], entry[3]);
+    }
   } else if (!(h.flags & kImage16NoPalette)) {
     for (int i = 0; i < 16; ++i) picture.stored[i] = (h.entry_mask >> i) & 1;
+    every.entry_mask = 0xFFFF;
+    WritePaletteEntries(every, file, PaletteWrite::Platform, palette, 0);
   }
+  for (int i = 0; i < 256; ++i) image.palette[i] = palette[i] & 0xFFFFFFu;
   if (h.width == 0 || h.height == 0) return ImageStatus::Ok();
 
   PaletteImageDraw draw;  // the palette is read already; pixels at (0, 0) as they are

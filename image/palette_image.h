@@ -110,8 +110,9 @@ ImageStatus DecodePs1Colours(std::span<const uint8_t> file, std::array<uint32_t,
 // else its low byte (so 0xFFFF makes index 255 transparent here).
 int32_t ResolveColourKey(int32_t argument, int32_t file_index);
 
-// A whole palette picture, for tools: the indices as an 8-bit image with the stored palette
-// entries (0x00RRGGBB; the others 0) and what the header said.
+// A whole palette picture, for tools: the indices as an 8-bit image with every palette entry the
+// file holds (0x00RRGGBB, whether its use flag or mask bit says it is stored or not; 0 for an
+// Image16 without a palette) and what the header said.
 struct PaletteImage {
   PaletteImageHeader header;
   DecodedImage image;               // bits 8, palette_size 256 (PS1) or 16 (Image16)
