@@ -12,6 +12,13 @@ int16_t I16(const uint8_t* p) { return static_cast<int16_t>(U16(p)); }
 
 ImageStatus Malformed(std::string text) { return ImageStatus::Fail(ImageFault::Malformed, std::move(text)); }
 
+// A picture wider or taller than any window is refused: it bounds the work a header can ask for.
+ImageStatus CheckSides(const PaletteImageHeader& h) {
+  if (h.width <= kMaxImageSide && h.height <= kMaxImageSide) return ImageStatus::Ok();
+  return Malformed("picture size " + std::to_string(h.width) + "x" + std::to_string(h.height) + " above " +
+                   std::to_string(kMaxImageSide));
+}
+
 ImageStatus TooShort(const char* format, size_t size, size_t needed) {
   return Malformed(std::string(format) + " file of " + std::to_string(size) + " bytes is shorter than its " +
                    std::to_string(needed) + "-byte header");
@@ -38,6 +45,7 @@ ImageStatus ReadPs1Header(std::span<const uint8_t> file, PaletteImageHeader& h) 
   h.height = U16(p + 11);
   if (h.width % 2 != 0)
     return Malformed("PS1 picture of odd width " + std::to_string(h.width) + ": its pixels are coded in pairs");
+  if (ImageStatus s = CheckSides(h); !s) return s;
   h.palette_at = kPs1HeaderSize;
   h.entry_mask = 0;
   h.pixels_at = kPs1PixelsAt;
@@ -66,7 +74,7 @@ ImageStatus ReadImage16Header(std::span<const uint8_t> file, PaletteImageHeader&
     at = needed;
   }
   h.pixels_at = at;
-  return ImageStatus::Ok();
+  return CheckSides(h);
 }
 
 ImageStatus ReadPaletteImageHeader(PaletteImageFormat format, std::span<const uint8_t> file,
@@ -129,9 +137,6 @@ ImageStatus DecodePaletteImage(PaletteImageFormat format, std::span<const uint8_
   picture = PaletteImage{};
   PaletteImageHeader& h = picture.header;
   if (ImageStatus s = ReadPaletteImageHeader(format, file, h); !s) return s;
-  if (h.width > kMaxImageSide || h.height > kMaxImageSide)
-    return Malformed("picture size " + std::to_string(h.width) + "x" + std::to_string(h.height) + " above " +
-                     std::to_string(kMaxImageSide));
   DecodedImage& image = picture.image;
   image.width = h.width;
   image.height = h.height;

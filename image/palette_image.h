@@ -42,8 +42,8 @@ struct PaletteImageHeader {
   size_t pixels_at = 0;      // the pixel stream's first byte
 };
 
-// Refuse files shorter than their header, and a PS1 picture of odd width (its pixels are
-// coded in pairs); nothing else in the header is trusted later either.
+// Refuse files shorter than their header, a PS1 picture of odd width (its pixels are coded in
+// pairs) and sides above kMaxImageSide; nothing else in the header is trusted later either.
 ImageStatus ReadPs1Header(std::span<const uint8_t> file, PaletteImageHeader& header);
 ImageStatus ReadImage16Header(std::span<const uint8_t> file, PaletteImageHeader& header);
 ImageStatus ReadPaletteImageHeader(PaletteImageFormat format, std::span<const uint8_t> file,

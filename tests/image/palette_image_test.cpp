@@ -173,6 +173,9 @@ TEST(PaletteImage, HeadersThatDoNotFitTheFileAreRefusedFirst) {
   EXPECT_EQ(DecodeImage16(image16, draw, s.target()).fault, ImageFault::Malformed);
   PaletteImageHeader h;
   EXPECT_EQ(ReadPs1Header(Ps1WithStream(3, 1, ""), h).fault, ImageFault::Malformed);  // odd width
+  EXPECT_EQ(ReadPs1Header(Ps1WithStream(16386, 1, ""), h).fault, ImageFault::Malformed);  // wider than any window
+  EXPECT_EQ(ReadImage16Header(ByteWriter().u8(0x10).u8(0).u32(0).u16(0).u16(2049).u16(1).v, h).fault,
+            ImageFault::Malformed);
   for (uint32_t v : palette) EXPECT_EQ(v, 0x11223344u);
   EXPECT_TRUE(s.GuardsIntact());
 }
