@@ -11,6 +11,7 @@
 #include "host/exit_command.h"
 #include "host/scheduler.h"
 #include "host/window_messages.h"
+#include "image/plugins.h"
 #include "input/input_reset.h"
 #include "base/encoding.h"
 #include "script/call_stacks.h"
@@ -169,6 +170,7 @@ void Shutdown(Engine& e) {
   for (auto& lib : e.script.calls.libs) lib.reset();
   GraphicsShutdown(e);
   TextShutdown(e);
+  UnloadPlugins(e);
   if (!e.options.dump_registers_path.empty() && !e.script.registers.empty()) {
     std::vector<uint8_t> bytes;
     bytes.reserve(e.script.registers.size() * 4);

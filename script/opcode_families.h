@@ -27,6 +27,9 @@ std::span<const OpcodeInfo> StringOps();            // script/string_ops.cpp
 std::span<const OpcodeInfo> CharacterClassOps();    // script/character_class_ops.cpp
 std::span<const OpcodeInfo> RegisterUtilityOps();   // script/register_utility_ops.cpp
 std::span<const OpcodeInfo> ImageLoadOps();     // image/loadgrph.cpp
+std::span<const OpcodeInfo> PaletteImageOps();  // image/palette_image_ops.cpp
+std::span<const OpcodeInfo> SaveImageOps();     // image/save_bitmap.cpp
+std::span<const OpcodeInfo> PluginOps();        // image/plugins.cpp
 std::span<const OpcodeInfo> FontOps();              // text/font_ops.cpp
 std::span<const OpcodeInfo> MessageOps();           // text/message_ops.cpp
 

@@ -11,7 +11,7 @@ PACKAGES=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   libvorbis-dev libfluidsynth-dev timgm6mb-soundfont
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
-  libpng-dev zlib1g-dev
+  libpng-dev libjpeg62-turbo-dev zlib1g-dev
   lua5.4 liblua5.4-dev
   xvfb xauth
 )

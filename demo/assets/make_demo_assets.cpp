@@ -2,10 +2,13 @@
 //   SKY.PT1    800 x 600, an evening sky over hills (24-bit, version 2)
 //   MOON.PT1   160 x 160, a moon on a key colour (24-bit, version 0, key magenta)
 //   PANEL.PT1  640 x 160, a grey panel for text (version 1 grey levels)
+//   CREST.PS1  120 x 120, a crest in 64 colours of a 256-colour palette (index 0 transparent)
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "image/palette_image_encode.h"
 #include "image/pt1_encode.h"
 
 namespace {
@@ -88,16 +91,60 @@ DecodedImage Panel() {
   return image;
 }
 
+// A shield of gold bands around a red heart, shaded from its middle; outside it index 0, which
+// the file names transparent.
+qelta::PaletteImage Crest() {
+  qelta::PaletteImage p;
+  p.header.format = qelta::PaletteImageFormat::Ps1;
+  p.header.flags = 0x20;
+  p.header.transparent = 0;
+  DecodedImage& image = p.image;
+  image.width = image.height = 120;
+  image.bits = 8;
+  image.stride = 120;
+  image.pixels.assign(120 * 120, 0);
+  for (int i = 1; i < 64; ++i) {
+    const double t = i / 63.0;  // 1-31 gold, 32-63 red, dark to light
+    const double u = i < 32 ? t * 2 : t * 2 - 1;
+    const uint32_t r = i < 32 ? Mix(90, 255, u) : Mix(90, 240, u);
+    const uint32_t g = i < 32 ? Mix(60, 220, u) : Mix(10, 80, u);
+    const uint32_t b = i < 32 ? Mix(10, 90, u) : Mix(20, 90, u);
+    image.palette[i] = r << 16 | g << 8 | b;
+    p.stored[i] = true;
+  }
+  p.stored[0] = true;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 120; ++x) {
+      const double dx = (x - 59.5) / 55.0, dy = (y - 40.0) / 75.0;
+      // Straight sides above, a point below.
+      const bool inside = y >= 6 && (y < 40 ? std::abs(dx) < 1 : std::abs(dx) < 1 - dy * dy);
+      if (!inside) continue;
+      const double d = std::sqrt(dx * dx + dy * dy);
+      const bool heart = d < 0.45;
+      const int shade = static_cast<int>(31 * (1 - std::min(1.0, d)) + 0.5);
+      image.pixels[size_t(y) * 120 + x] = static_cast<uint8_t>(heart ? 32 + std::max(1, shade) : std::max(1, shade));
+    }
+  return p;
+}
+
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& file) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+  return std::fclose(f) == 0 && ok;
+}
+
 bool Write(const std::string& path, const DecodedImage& image, int version, int32_t key) {
   qelta::Pt1EncodeOptions options;
   options.version = version;
   options.key = key;
   std::vector<uint8_t> file;
-  if (!qelta::EncodePt1(image, options, file).ok()) return false;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-  return std::fclose(f) == 0 && ok;
+  return qelta::EncodePt1(image, options, file).ok() && WriteBytes(path, file);
+}
+
+bool WriteCrest(const std::string& path) {
+  std::vector<uint8_t> file;
+  return qelta::EncodePaletteImage(Crest(), file).ok() && WriteBytes(path, file);
 }
 
 }  // namespace
@@ -109,7 +156,7 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   const bool ok = Write(dir + "/SKY.PT1", Sky(), 2, -1) && Write(dir + "/MOON.PT1", Moon(), 0, 0xFF00FF) &&
-                  Write(dir + "/PANEL.PT1", Panel(), 1, -1);
+                  Write(dir + "/PANEL.PT1", Panel(), 1, -1) && WriteCrest(dir + "/CREST.PS1");
   if (!ok) std::fprintf(stderr, "make_demo_assets: cannot write the pictures into %s\n", dir.c_str());
   return ok ? 0 : 1;
 }

@@ -31,6 +31,7 @@
       _load_lib 0, "STRIPES.SO4"        ; a lib file: loaded once, called by the scene
       _gosub_text "SCENE.SO4"           ; the scene: another script file
       _gosub_text "TALK.SO4"            ; text, typed with click waits
+      _gosub_text "CREST.SO4"           ; a palette picture, saved and loaded back
       _timer_event_off
       _free_lib 0
       _end

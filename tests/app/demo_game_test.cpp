@@ -1,6 +1,9 @@
 // The demo game, run headless to its end as the default game.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "image/png_file.h"
 #include "support/fixture_game.h"
 
 namespace qelta::test {
@@ -17,15 +20,25 @@ std::string Clicks(const TempDir& dir) {
 
 TEST(DemoGame, RunsHeadlessToItsEndWithoutAMessage) {
   TempDir dir;
-  const std::string log = dir / "log.txt", shot = dir / "end.png";
-  const ProcessResult r =
-      RunQelta({"--headless", "--input", Clicks(dir), "--log", log, "--screenshot", shot}, dir.path());
+  const std::string log = dir / "log.txt", shot = dir / "end.png", data = dir / "data";
+  const ProcessResult r = RunQelta(
+      {"--headless", "--input", Clicks(dir), "--log", log, "--screenshot", shot, "--data-dir", data}, dir.path());
   ASSERT_EQ(r.exit_status, 0) << r.output;
   const std::string text = ReadFile(log);
   EXPECT_EQ(text.find("box\t"), std::string::npos) << text;
   EXPECT_EQ(text.rfind("end\t", 0), 0u) << text;
   EXPECT_NE(text.find("\tquit\n"), std::string::npos) << text;
-  EXPECT_GT(ReadFile(shot).size(), 100u);
+
+  // The crest, a palette picture, was saved with the sky around it and loaded back beside it.
+  EXPECT_EQ(ReadFile(data + "/SNAPSHOT.BMP").size(), 140u * 420 + 56);
+  PngPicture end;
+  ASSERT_TRUE(ReadPngFile(shot, end));
+  int differing = 0;
+  for (int y = 210; y < 350; ++y)
+    for (int x = 50; x < 190; ++x)
+      differing += std::memcmp(end.image.row(y) + 3 * x, end.image.row(y) + 3 * (x + 170), 3) != 0;
+  EXPECT_EQ(differing, 0);
+  EXPECT_NE(std::memcmp(end.image.row(280) + 3 * 120, end.image.row(280) + 3 * 50, 3), 0) << "the crest is there";
 }
 
 TEST(DemoGame, AKeyEndsTheTourEarly) {
