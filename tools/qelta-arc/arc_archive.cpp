@@ -148,7 +148,7 @@ bool LoadArchive(const std::string& path, const std::string& lst_path, const std
   if (!ReadHostFile(path, &file, error)) return false;
   const ReadAt read_at = [&file](uint64_t offset, std::span<uint8_t> into) {
     if (!RegionInside(offset, into.size(), file.size())) return false;
-    std::memcpy(into.data(), file.data() + offset, into.size());
+    if (!into.empty()) std::memcpy(into.data(), file.data() + offset, into.size());  // an empty span may be null
     return true;
   };
   ArchiveIndex index;
