@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/encoding.h"
 #include "text/font_library.h"
 
 namespace qelta {
@@ -60,6 +61,7 @@ class CachedFace {
   void Forget();
 
   std::unique_ptr<FontFace> face_;
+  SjisCharDecoder decoder_;  // a glyph's code point
   int pixels_;
   int ascent_, cell_height_;
   int full_blank_ = -1, half_blank_ = -1;  // advances of glyphs the face lacks
