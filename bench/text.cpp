@@ -9,6 +9,7 @@
 #include FT_FREETYPE_H
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -175,17 +176,20 @@ BENCHMARK(BM_FreeTypeEveryCharacter)->Arg(16)->Arg(24)->Unit(benchmark::kMicrose
 BENCHMARK(BM_FreeTypeDistinctGlyphs)->Arg(16)->Arg(24)->Unit(benchmark::kMicrosecond);
 
 // Prints, after the table, warm typing per character against FreeType per character, and cold
-// typing of the whole page against FreeType rendering the page's distinct glyphs.
+// typing of the whole page against FreeType rendering the page's distinct glyphs. For steadier
+// ratios on a busy machine: --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
 class GlyphReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.error_occurred) continue;
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      // With --benchmark_repetitions (and --benchmark_enable_random_interleaving, so that the
+      // two sides of a ratio alternate) the fastest repetition counts.
       const std::string name = run.benchmark_name();
-      times_[name] = run.GetAdjustedRealTime();  // microseconds
+      KeepLeast(times_, name, run.GetAdjustedRealTime());  // microseconds
       const auto items = run.counters.find("items_per_second");
-      if (items != run.counters.end() && items->second.value > 0) per_item_[name] = 1e9 / items->second.value;
+      if (items != run.counters.end() && items->second.value > 0) KeepLeast(per_item_, name, 1e9 / items->second.value);
       for (const char* counter : {"glyphs", "rasterised"})
         if (const auto it = run.counters.find(counter); it != run.counters.end()) counts_[name] = it->second;
     }
@@ -208,6 +212,10 @@ class GlyphReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  static void KeepLeast(std::map<std::string, double>& m, const std::string& name, double v) {
+    const auto [it, added] = m.emplace(name, v);
+    if (!added) it->second = std::min(it->second, v);
+  }
   static double Get(const std::map<std::string, double>& m, const std::string& name) {
     const auto it = m.find(name);
     return it == m.end() ? 0.0 : it->second;
