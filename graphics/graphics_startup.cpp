@@ -3,13 +3,17 @@
 #include "graphics/animation.h"
 
 #include "graphics/gradual_effects.h"
+#include "graphics/mmx_switch.h"
 #include "graphics/palette.h"
 #include "graphics/present.h"
 #include "graphics/window_table.h"
 
 namespace qelta {
 
-void GraphicsInitPre(Engine& e) { ResetWindowTable(e); }
+void GraphicsInitPre(Engine& e) {
+  ResetWindowTable(e);
+  DetectMmx(e);
+}
 
 void GraphicsMainWindowCreated(Engine& e) { AttachMainWindow(e); }
 

@@ -129,7 +129,9 @@ struct GraphicsState {
 
   AnimationState animation;
 
-  bool use_mmx = true;  // only changes speed, never a result
+  // `UseMmx`: 1 = the keyed 8-bit copy takes eight pixels at a time. Only speed depends on it,
+  // never a result; scripts read and set it as a runtime setting.
+  int32_t use_mmx = 1;
 
   // The main window's client area as last presented, 0x00RRGGBB.
   Picture picture;

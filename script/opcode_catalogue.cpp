@@ -27,6 +27,7 @@ std::vector<OpcodeInfo> JoinFamilies() {
       PaletteOps(),
       BlitOps(),
       GrphLibOps(),
+      LineOps(),
       ControlStructureOps(),
       StringOps(),
       CharacterClassOps(),
