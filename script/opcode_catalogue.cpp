@@ -28,6 +28,7 @@ std::vector<OpcodeInfo> JoinFamilies() {
       BlitOps(),
       GrphLibOps(),
       LineOps(),
+      AnimationOps(),
       ControlStructureOps(),
       StringOps(),
       CharacterClassOps(),

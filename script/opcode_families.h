@@ -23,6 +23,7 @@ std::span<const OpcodeInfo> PaletteOps();       // graphics/palette_ops.cpp
 std::span<const OpcodeInfo> BlitOps();          // graphics/blit_ops.cpp
 std::span<const OpcodeInfo> GrphLibOps();       // graphics/grph_lib_ops.cpp
 std::span<const OpcodeInfo> LineOps();          // graphics/line_ops.cpp
+std::span<const OpcodeInfo> AnimationOps();     // graphics/animation_ops.cpp
 std::span<const OpcodeInfo> ControlStructureOps();  // script/control_structures.cpp
 std::span<const OpcodeInfo> StringOps();            // script/string_ops.cpp
 std::span<const OpcodeInfo> CharacterClassOps();    // script/character_class_ops.cpp
