@@ -62,7 +62,10 @@ int WriteGameFile(Engine& e, const void* buffer, uint32_t count, uint32_t* writt
 
 // ---- whole files ----------------------------------------------------------------------------
 
-enum class LoadMode { Packed = 0, Auto = 1, Raw = 2 };
+// Script: as Packed, except that a file on the disk (not an archive member) that is no LZSS
+// block but an unpacked SO4 image is kept as it is, with a log note: translators put edited
+// scripts beside the game in either form. The rules are those of archive/script_form.h.
+enum class LoadMode { Packed = 0, Auto = 1, Raw = 2, Script = 3 };
 int SaveWholeFile(Engine& e, std::string_view name, std::span<const uint8_t> data, bool prompt);
 // Reads the file whole into *buffer (replacing what it held) and unpacks it as the mode says;
 // `LoadedSize` is the delivered length.

@@ -6,6 +6,7 @@
 #include "archive/file_access.h"
 #include "archive/file_messages.h"
 #include "archive/lzss.h"
+#include "archive/script_form.h"
 #include "base/encoding.h"
 
 namespace qelta {
@@ -75,13 +76,18 @@ bool ReadCurrent(Engine& e, std::string_view name, uint32_t size, std::vector<ui
 Attempt LoadOnce(Engine& e, std::string_view name, std::vector<uint8_t>* buffer, LoadMode mode) {
   uint32_t size = 0;
   if (OpenGameFile(e, name, &size) != 0) return Attempt::Failed;
+  const bool on_disk = e.archive.current.kind == CurrentFile::Kind::Disk;
   buffer->clear();
   buffer->shrink_to_fit();
   std::vector<uint8_t> data;
   if (!ReadCurrent(e, name, size, &data, NoMemoryText())) return Attempt::Failed;
 
-  const bool keep = mode == LoadMode::Raw ||
-                    (mode == LoadMode::Auto && !(data.size() >= 4 && U32(data.data()) == data.size() - 8));
+  bool keep = mode == LoadMode::Raw ||
+              (mode == LoadMode::Auto && !(data.size() >= 4 && U32(data.data()) == data.size() - 8));
+  if (mode == LoadMode::Script && on_disk && RecogniseScriptForm(data) == ScriptForm::Image) {
+    FileNote(e, SjisToUtf8(name) + " is an unpacked SO4 image, not an LZSS block; it runs as it is");
+    keep = true;
+  }
   if (keep) {
     e.archive.loaded_size = static_cast<uint32_t>(data.size());
     *buffer = std::move(data);

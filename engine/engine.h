@@ -42,6 +42,10 @@ struct Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
+  // Makes this a fresh engine on `p` again, as if just constructed, but keeps the font library
+  // (its faces take long to open and never change a run). The engine must not be running.
+  void Reset(const Platform& p);
+
   Platform platform;
   LaunchOptions options;
   // Configuration line N is config[N - 1]; Shift-JIS, read-only after start-up.

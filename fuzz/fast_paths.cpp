@@ -38,7 +38,9 @@ struct Outcome {
 Outcome Run(const std::vector<uint8_t>& script, bool fast_paths) {
   HeadlessBackend backend;
   LinesLog log;
-  Engine engine(backend.platform(&log));
+  // One engine for the whole run, made fresh for each input (the font library stays open).
+  static Engine engine(backend.platform(&log));
+  ResetEngine(engine, backend.platform(&log));
   engine.script.fast_paths = fast_paths;
   LaunchOptions options;
   options.game_path = "/nonexistent/fuzz/GAME.EXE";

@@ -87,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HeadlessBackend backend;
   backend.SetInput(std::move(events));
   backend.SetTickLimit(tick + 3);
-  Engine engine(backend.platform(nullptr));
+  // One engine for the whole run, made fresh for each input (the font library stays open).
+  static Engine engine(backend.platform(nullptr));
+  ResetEngine(engine, backend.platform(nullptr));
   LaunchOptions options;
   options.game_path = "/nonexistent/fuzz/GAME.EXE";
   options.builtin_script = Script();

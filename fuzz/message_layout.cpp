@@ -45,11 +45,10 @@ struct Bytes {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qelta;
   if (size > 8192) return 0;
-  // One font library for the whole run: faces open once.
-  static const std::shared_ptr<FontLibrary> fonts = MakeSystemFontLibrary({});
-
+  // One engine for the whole run, made fresh for each input (the font library stays open).
   HeadlessBackend backend;
-  Engine e(backend.platform(nullptr));
+  static Engine e(backend.platform(nullptr));
+  ResetEngine(e, backend.platform(nullptr));
   LaunchOptions options;
   options.game_path = "/nonexistent/fuzz/GAME.EXE";
   options.builtin_script = {0, 0, 4, 0};
@@ -61,7 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lines[1] = "160";
   lines[2] = "120";
   options.config_lines = lines;
-  e.text.library = fonts;
   if (!StartEngine(e, options)) return 0;
 
   Bytes in{data, size};
@@ -96,5 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const ScriptFault&) {
     // a command naming a register outside the registers
   }
+  FinishEngine(e);
   return 0;
 }

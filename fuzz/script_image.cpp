@@ -12,8 +12,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qelta;
+  // One engine for the whole run, made fresh for each input (the font library stays open).
   HeadlessBackend backend;
-  Engine engine(backend.platform(nullptr));
+  static Engine engine(backend.platform(nullptr));
+  ResetEngine(engine, backend.platform(nullptr));
   LaunchOptions options;
   options.game_path = "/nonexistent/fuzz/GAME.EXE";
   options.builtin_script.assign(data, data + size);

@@ -101,6 +101,13 @@ RunResult FinishEngine(Engine& e) {
   return {EndReason::Quit, h.quit_code};
 }
 
+void ResetEngine(Engine& e, const Platform& platform) {
+  // The old backend may be gone: whatever the shutdown still reports goes to the new one.
+  e.platform = platform;
+  Shutdown(e);  // nothing happens when the run was finished
+  e.Reset(platform);
+}
+
 RunResult RunEngine(Engine& e, const LaunchOptions& options) {
   if (StartEngine(e, options)) {
     while (DeliverEvent(e, e.platform.events->WaitEvent())) {

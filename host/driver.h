@@ -35,6 +35,10 @@ bool EngineRunning(const Engine& e);
 // Ends the run: the shutdown (if nothing ran it yet), then the exit command the script set.
 RunResult FinishEngine(Engine& e);
 
+// Makes a finished engine a fresh one on `platform` for the next run (fuzz targets and
+// benchmarks run many scripts on one engine); see Engine::Reset.
+void ResetEngine(Engine& e, const Platform& platform);
+
 // The whole life of the engine: start, the backend's events until the end, finish.
 RunResult RunEngine(Engine& e, const LaunchOptions& options);
 

@@ -1,4 +1,6 @@
 // The Engine and its subsystems' states, made together in one allocation.
+#include <new>
+
 #include "archive/archive_state.h"
 #include "engine/engine.h"
 #include "graphics/graphics_state.h"
@@ -34,5 +36,21 @@ Engine::Engine(const Platform& p)
 }
 
 Engine::~Engine() = default;
+
+void Engine::Reset(const Platform& p) {
+  std::shared_ptr<FontLibrary> fonts = parts_->text.library;
+  // The states are made again where they are, so the references to them stay valid.
+  parts_->~Parts();
+  new (parts_.get()) Parts();
+  parts_->text.library = std::move(fonts);
+  platform = p;
+  options = LaunchOptions{};
+  config = ConfigLines{};
+  game = GamePaths{};
+  main_script_name.clear();
+  scheduler = SchedulerState{};
+  script = ScriptState{};
+  stopping = false;
+}
 
 }  // namespace qelta

@@ -6,9 +6,10 @@
 namespace qelta {
 
 std::shared_ptr<ScriptImage> LoadScriptFile(Engine& e, std::string_view name) {
-  // Every script file, on the disk or in an archive, is an LZSS block.
+  // Every script file in an archive is an LZSS block; a loose one on the disk may also be the
+  // unpacked image.
   std::vector<uint8_t> bytes;
-  if (!LoadWholeFile(e, name, &bytes, LoadMode::Packed)) return nullptr;
+  if (!LoadWholeFile(e, name, &bytes, LoadMode::Script)) return nullptr;
   auto image = std::make_shared<ScriptImage>();
   image->name = std::string(name);
   image->bytes = std::move(bytes);

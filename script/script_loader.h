@@ -11,7 +11,8 @@
 namespace qelta {
 
 // Loads the file whole through the file access layer (disk search, then the archives) and
-// unpacks its LZSS block. Null when it cannot be loaded (after the layer's messages).
+// unpacks its LZSS block; a loose file on the disk that is an unpacked SO4 image instead runs
+// as it is (with a log note). Null when it cannot be loaded (after the layer's messages).
 // `name` is Shift-JIS.
 std::shared_ptr<ScriptImage> LoadScriptFile(Engine& e, std::string_view name);
 

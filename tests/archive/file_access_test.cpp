@@ -49,6 +49,33 @@ TEST(GameFiles, FirstScriptComesFromTheDiskBeforeTheArchive) {
   EXPECT_TRUE(from_disk.boxes().empty());
 }
 
+TEST(GameFiles, LooseUnpackedScriptRunsAsItIs) {
+  Game game({Member("INIT.SO4", LetScript(5, 1), true)});
+  WriteFile(game.dir + "INIT.SO4", LetScript(5, 3));
+  GameRun run;
+  EXPECT_EQ(run.Run(game).reason, EndReason::Quit);
+  EXPECT_EQ(run.registers.at(5), 3);
+  EXPECT_TRUE(run.boxes().empty());
+  ASSERT_EQ(run.notes().size(), 1u);
+  EXPECT_TRUE(Contains(run.notes()[0], "INIT.SO4 is an unpacked SO4 image")) << run.notes()[0];
+
+  // A loose file that is neither form is unpacked as a block, and reported when that fails.
+  std::vector<uint8_t> neither = LetScript(5, 3);
+  neither.push_back(0);
+  WriteFile(game.dir + "INIT.SO4", neither);
+  GameRun broken;
+  EXPECT_EQ(broken.Run(game).reason, EndReason::StartupFailed);
+  EXPECT_FALSE(broken.boxes().empty());
+}
+
+TEST(GameFiles, ArchiveScriptsAreAlwaysBlocks) {
+  // Archive members come from the packing tools: an unpacked image there is not taken as one.
+  Game game({Member("INIT.SO4", LetScript(5, 1), false)});
+  GameRun run;
+  EXPECT_EQ(run.Run(game).reason, EndReason::StartupFailed);
+  EXPECT_FALSE(run.boxes().empty());
+}
+
 TEST(GameFiles, DamagedScriptBlocksAreReportedByName) {
   auto block_with_length = [](uint32_t unpacked, std::vector<uint8_t> stream) {
     std::vector<uint8_t> b = {0, 0, 0, 0, uint8_t(unpacked), uint8_t(unpacked >> 8), uint8_t(unpacked >> 16),

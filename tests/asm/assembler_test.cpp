@@ -205,7 +205,11 @@ TEST(Assembler, ErrorsNameLineColumnAndWhatWasExpected) {
       {"_mes 1, 2", "test.s:1:9: expected a string, found '2'"},
       {"_mes 1, \"a\\qb\"", "test.s:1:11: unknown escape '\\q'"},
       {"_mes 1, \"\\x00\"", "test.s:1:10: a NUL byte would end the text early"},
-      {"_mes 1, \"😀\"", "test.s:1:10: '😀' has no Shift-JIS code"},
+      {"_mes 1, \"😀\"", "test.s:1:10: '😀' has no code in code page 932"},
+      {"_let R1, R4294967296", "test.s:1:10: register index 4294967296 is out of range"},
+      {"_let R4294967296, 1", "test.s:1:6: register index 4294967296 is out of range"},
+      {"R4294967296: _end", "test.s:1:1: 'R4294967296' cannot be a label name"},
+      {".word R4294967296", "test.s:1:7: expected a number or a label, found 'R4294967296'"},
       {"_mes 1, \"abc", "test.s:1:9: string has no closing '\"'"},
       {"_let R1, 0x", "test.s:1:10: expected hex digits after '0x'"},
       {"_let R1, 4294967296", "test.s:1:10: number does not fit in 32 bits"},
@@ -234,6 +238,34 @@ TEST(Assembler, ReportsEveryBadLineAndGoesOn) {
   EXPECT_EQ(r.diagnostics[0].line, 1);
   EXPECT_EQ(r.diagnostics[1].line, 3);
   EXPECT_EQ(r.diagnostics[2].line, 4);
+}
+
+TEST(Assembler, EveryCharacterWithoutAShiftJisCodeIsReported) {
+  as::AssembleResult r = AsmTest("_mes 1, \"a😀b😀\"\nok: _mes 1, \"日本\", \"🎉\"\n_goto ok\n");
+  std::vector<std::string> texts;
+  for (const auto& d : r.diagnostics) texts.push_back(d.text.substr(0, d.text.find(" has ")));
+  EXPECT_EQ(texts, (std::vector<std::string>{"test.s:1:11: '😀'", "test.s:1:13: '😀'", "test.s:2:20: '🎉'"}));
+}
+
+TEST(Assembler, StructureStatementsThatDoNotPairUpAreWarnedOf) {
+  struct Case {
+    const char* source;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"while R1\n_end\n", {"test.s:1:1: warning: 'while' has no 'endwhile'"}},
+      {"_end\n  endif\n", {"test.s:2:3: warning: 'endif' without an 'if' to close"}},
+      {"else\ncase 1\n", {"test.s:1:1: warning: 'else' outside an 'if'", "test.s:2:1: warning: 'case' outside a 'switch'"}},
+      {"while R1\nif R2\nendwhile\n", {"test.s:2:1: warning: 'if' has no 'endif' before the 'endwhile' of line 3"}},
+      {"do\nloop 1\nwhile2 R1\nif R1\nelse\nendif\nendwhile\nswitch R1\ncase 1\nbreak\ndefault\nendswitch\n", {}},
+  };
+  for (const Case& c : cases) {
+    as::AssembleResult r = AsmTest(c.source);
+    EXPECT_TRUE(r.ok()) << c.source << r.DiagnosticText();
+    std::vector<std::string> texts;
+    for (const auto& w : r.warnings) texts.push_back(w.text);
+    EXPECT_EQ(texts, c.warnings) << c.source;
+  }
 }
 
 TEST(Assembler, TooLongInstructionIsAnError) {

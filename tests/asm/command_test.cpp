@@ -62,18 +62,49 @@ TEST_F(QeltaAs, AssemblesToAnLzssBlockBesideTheSource) {
   EXPECT_EQ(raw.substr(0, 4), std::string("\x00\x02\x16\x00", 4));  // _let, 22 bytes
 }
 
-TEST_F(QeltaAs, DisassemblesBlocksAndRawImages) {
+TEST_F(QeltaAs, DisassemblesEitherFormAndSaysWhenItIsNotTheOneAskedFor) {
   Write("a.s", kSource);
   ASSERT_EQ(Run(Path("a.s") + " -o " + Path("a.SO4")), 0);
+  ASSERT_EQ(Run("--raw " + Path("a.s") + " -o " + Path("a.bin")), 0);
   ASSERT_EQ(Run("--disassemble " + Path("a.SO4")), 0) << Read("err.txt");
   const std::string text = Read("out.txt");
   EXPECT_EQ(text, "    _let R1, R1 + 1\n    _wait 10\n    _end\n");
-  ASSERT_EQ(Run("--raw " + Path("a.s") + " -o " + Path("a.bin")), 0);
-  ASSERT_EQ(Run("--disassemble --raw " + Path("a.bin") + " -o " + Path("a.txt")), 0);
-  EXPECT_EQ(Read("a.txt"), text);
-  // A raw image is not an LZSS block.
-  EXPECT_EQ(Run("--disassemble " + Path("a.bin")), 1);
-  EXPECT_NE(Read("err.txt").find("use --raw"), std::string::npos);
+  EXPECT_EQ(Read("err.txt"), "");
+
+  struct Case {
+    const char* args;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"--disassemble --raw a.bin", ""},
+      {"--disassemble a.bin", "a.bin is an unpacked SO4 image, not an LZSS block"},
+      {"--disassemble --raw a.SO4", "a.SO4 is an LZSS block, not an unpacked image"},
+  };
+  for (const Case& c : cases) {
+    std::string args = c.args;
+    args.replace(args.rfind(' ') + 1, std::string::npos, Path(args.substr(args.rfind(' ') + 1)));
+    ASSERT_EQ(Run(args), 0) << c.args << ": " << Read("err.txt");
+    EXPECT_EQ(Read("out.txt"), text) << c.args;
+    if (*c.note) {
+      EXPECT_NE(Read("err.txt").find(c.note), std::string::npos) << c.args << ": " << Read("err.txt");
+    } else {
+      EXPECT_EQ(Read("err.txt"), "") << c.args;
+    }
+  }
+
+  // Neither form: refused, unless --raw asks for it to be read as an image all the same.
+  Write("junk.bin", std::string("\x00\x02\x10\x00\x01\x02", 6));
+  EXPECT_EQ(Run("--disassemble " + Path("junk.bin")), 1);
+  EXPECT_NE(Read("err.txt").find("neither an LZSS block nor an SO4 image"), std::string::npos) << Read("err.txt");
+  EXPECT_EQ(Read("out.txt"), "");
+  EXPECT_EQ(Run("--disassemble --raw " + Path("junk.bin")), 0);
+  EXPECT_NE(Read("err.txt").find("do not walk to its end"), std::string::npos) << Read("err.txt");
+
+  // A script file given to the assembler is named for what it is.
+  EXPECT_EQ(Run(Path("a.SO4") + " -o " + Path("b.SO4")), 1);
+  EXPECT_NE(Read("err.txt").find("is an LZSS block, not assembler text (--disassemble reads it)"),
+            std::string::npos)
+      << Read("err.txt");
 }
 
 TEST_F(QeltaAs, ErrorsNameTheLineAndWriteNothing) {
@@ -82,7 +113,30 @@ TEST_F(QeltaAs, ErrorsNameTheLineAndWriteNothing) {
   EXPECT_NE(Read("err.txt").find("bad.s:2:11: expected an operand"), std::string::npos) << Read("err.txt");
   EXPECT_FALSE(fs::exists(dir_ / "bad.SO4"));
   EXPECT_EQ(Run(Path("missing.s")), 1);
-  EXPECT_NE(Read("err.txt").find("cannot read"), std::string::npos);
+  EXPECT_NE(Read("err.txt").find("cannot open " + Path("missing.s")), std::string::npos) << Read("err.txt");
+}
+
+TEST_F(QeltaAs, WarningsGoToStandardErrorAndTheScriptIsWritten) {
+  Write("loop.s", "  while R1 < 3\n    _let R1, R1 + 1\n  _end\n");
+  EXPECT_EQ(Run(Path("loop.s")), 0);
+  EXPECT_NE(Read("err.txt").find("loop.s:1:3: warning: 'while' has no 'endwhile'"), std::string::npos)
+      << Read("err.txt");
+  EXPECT_TRUE(fs::exists(dir_ / "loop.SO4"));
+}
+
+TEST_F(QeltaAs, OutputNeverFollowsALinkAtATemporaryName) {
+  Write("a.s", kSource);
+  Write("precious.txt", "keep me");
+  for (const char* args : {"", "--disassemble "}) {
+    const std::string input = *args ? Path("a.SO4") : Path("a.s");
+    const std::string output = *args ? "a.txt" : "a.SO4";
+    fs::remove(dir_ / (output + ".tmp"));
+    fs::create_symlink(dir_ / "precious.txt", dir_ / (output + ".tmp"));
+    ASSERT_EQ(Run(std::string(args) + input + " -o " + Path(output)), 0) << Read("err.txt");
+    EXPECT_EQ(Read("precious.txt"), "keep me") << args;
+    EXPECT_FALSE(fs::is_symlink(dir_ / output)) << args;
+  }
+  EXPECT_EQ(Read("a.txt"), "    _let R1, R1 + 1\n    _wait 10\n    _end\n");
 }
 
 TEST_F(QeltaAs, CommandLine) {

@@ -5,6 +5,8 @@
 #include "image/pt1.h"
 #include "image_test_util.h"
 #include "qelta-img/convert.h"
+#include "qelta-img/memory_need.h"
+#include "support/fixture_game.h"
 
 namespace qelta::test {
 namespace {
@@ -105,6 +107,68 @@ TEST(QeltaImg, KeysAndNames) {
   EXPECT_EQ(img::KindOfName("A.PT1"), std::optional(img::FileKind::Pt1));
   EXPECT_FALSE(img::KindOfName("a.jpg"));
   EXPECT_EQ(img::KindOfBytes(Bytes{'B', 'M', 0}), img::FileKind::Bmp);
+}
+
+// A PNG that is all header: the size it claims, no pixel data.
+Bytes PngHeaderOnly(uint32_t width, uint32_t height, uint8_t colour_type) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  for (uint32_t v : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<uint8_t>(v >> shift));
+  png.insert(png.end(), {8, colour_type, 0, 0, 0, 0, 0, 0, 0});
+  return png;
+}
+
+TEST(QeltaImg, PicturesTooLargeForTheLimitAreRefusedBeforeDecoding) {
+  TempDir tmp;
+  WriteFile(tmp.path() + "/huge.png", PngHeaderOnly(16384, 16384, 2));
+  std::string error;
+  EXPECT_FALSE(img::ConvertFile(tmp.path() + "/huge.png", tmp.path() + "/huge.pt1", {}, &error));
+  EXPECT_NE(error.find("16384 x 16384 pixels"), std::string::npos) << error;
+  EXPECT_NE(error.find("more than the limit of 1024 MiB"), std::string::npos) << error;
+  EXPECT_FALSE(std::filesystem::exists(tmp.path() + "/huge.pt1"));
+  std::string text;
+  EXPECT_FALSE(img::Describe(PngHeaderOnly(16384, 16384, 6), &text, &error));
+  EXPECT_NE(error.find("--memory-limit"), std::string::npos) << error;
+  EXPECT_NE(text.find("size: 16384 x 16384"), std::string::npos) << text;
+
+  // The same limit, made small, refuses a small picture; the default lets it through.
+  Bytes png;
+  ASSERT_TRUE(EncodePng(Colours(64, 64), {}, png));
+  WriteFile(tmp.path() + "/small.png", png);
+  EXPECT_FALSE(img::ConvertFile(tmp.path() + "/small.png", tmp.path() + "/small.pt1", {}, &error, nullptr, 4096));
+  EXPECT_TRUE(img::ConvertFile(tmp.path() + "/small.png", tmp.path() + "/small.pt1", {}, &error)) << error;
+}
+
+TEST(QeltaImg, ShapesComeFromTheHeaders) {
+  const std::vector<uint32_t> palette = {0, 0xFFFFFF};
+  const Bytes bmp24 = BmpFile(24, 5, 3, {}, std::vector<Bytes>(3, Bytes(15, 0x80)));
+  Bytes pt1;
+  std::string error;
+  ASSERT_TRUE(img::MakePt1(bmp24, {}, pt1, &error)) << error;
+  struct Case {
+    const char* what;
+    Bytes file;
+    uint64_t width, height;
+    int bytes_per_pixel;
+    bool alpha;
+  };
+  const Case cases[] = {
+      {"RGB PNG", PngHeaderOnly(300, 200, 2), 300, 200, 3, false},
+      {"RGBA PNG", PngHeaderOnly(300, 200, 6), 300, 200, 3, true},
+      {"palette PNG", PngHeaderOnly(7, 9, 3), 7, 9, 1, true},
+      {"8-bit bitmap", BmpFile(8, 4, 3, palette, {}), 4, 3, 1, false},
+      {"24-bit bitmap", bmp24, 5, 3, 3, false},
+      {"PT1", pt1, 5, 3, 3, false},
+  };
+  for (const Case& c : cases) {
+    const auto shape = img::PeekPictureShape(c.file);
+    ASSERT_TRUE(shape) << c.what;
+    EXPECT_EQ(shape->width, c.width) << c.what;
+    EXPECT_EQ(shape->height, c.height) << c.what;
+    EXPECT_EQ(shape->bytes_per_pixel, c.bytes_per_pixel) << c.what;
+    EXPECT_EQ(shape->alpha, c.alpha) << c.what;
+  }
+  EXPECT_FALSE(img::PeekPictureShape(Bytes{0x89, 'P', 'N', 'G'}));
 }
 
 }  // namespace

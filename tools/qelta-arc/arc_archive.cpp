@@ -3,18 +3,24 @@
 #include <dirent.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <set>
 
 #include "archive/host_file.h"
 #include "archive/lzss.h"
+#include "archive/script_form.h"
 #include "archive/sjis_names.h"
 #include "base/encoding.h"
 #include "base/sjis.h"
 
 namespace qelta::arc {
 namespace {
+
+// Members that come from files are copied in pieces of this size.
+constexpr size_t kCopyChunk = size_t(1) << 20;
 
 std::string DirOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -41,6 +47,17 @@ std::string FindSibling(const std::string& dir, const std::string& name) {
   return found;
 }
 
+bool ReadWhole(const std::string& path, HostFile* file, uint64_t* size, std::string* error) {
+  *file = HostFile::OpenRead(path);
+  const int64_t n = file->valid() ? file->Size() : -1;
+  if (n < 0) {
+    *error = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  *size = static_cast<uint64_t>(n);
+  return true;
+}
+
 bool LoadSeparate(const std::string& path, std::string lst_path, std::string tag_path, LoadedArchive* out,
                   std::string* error) {
   const std::string dir = DirOf(path), file = FileOf(path);
@@ -64,7 +81,7 @@ bool LoadSeparate(const std::string& path, std::string lst_path, std::string tag
   if (tag_path.empty()) tag_path = FindSibling(dir, base + ".TAG");
 
   std::vector<uint8_t> lst, tag;
-  if (!ReadHostFile(dat_path, &out->data, error) || !ReadHostFile(lst_path, &lst, error)) return false;
+  if (!ReadWhole(dat_path, &out->file, &out->file_size, error) || !ReadHostFile(lst_path, &lst, error)) return false;
   if (!ParseLst(lst, 0, &out->members, error)) {
     *error = lst_path + ": " + *error;
     return false;
@@ -79,61 +96,186 @@ bool LoadSeparate(const std::string& path, std::string lst_path, std::string tag
   return true;
 }
 
-}  // namespace
-
-bool BuildArchive(const std::vector<MemberSource>& members, ArchiveFiles* out, std::string* error) {
-  *out = {};
-  std::set<std::string> names;
-  for (const MemberSource& m : members) {
-    if (!IsBareName(m.name)) {
-      *error = "the member name \"" + SjisToUtf8(m.name) + "\" holds a backslash";
+// Copies [offset, offset + size) of a file to the sink, a piece at a time.
+bool CopyRange(const std::string& path, uint64_t offset, uint64_t size, const StoredSink& sink, std::string* error) {
+  const HostFile in = HostFile::OpenRead(path);
+  if (!in.valid()) {
+    *error = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::vector<uint8_t> chunk(static_cast<size_t>(std::min<uint64_t>(size, kCopyChunk)));
+  for (uint64_t done = 0; done < size;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(size - done, chunk.size()));
+    errno = 0;
+    if (!in.ReadExactlyAt(offset + done, std::span(chunk).first(n))) {
+      *error = "cannot read " + path + ": " + (errno ? std::strerror(errno) : "it is shorter than it was");
       return false;
     }
-    if (!names.insert(FoldSjisCase(m.name)).second) {
-      *error = "the member name \"" + SjisToUtf8(m.name) + "\" appears twice (names ignore case)";
-      return false;
-    }
-    const std::vector<uint8_t> stored = m.pack ? LzssArchiveBlock(m.data) : m.data;
-    if (stored.size() > UINT32_MAX) {
-      *error = "the member \"" + SjisToUtf8(m.name) + "\" is larger than 4 GiB";
-      return false;
-    }
-    ArchiveMember entry{m.name, out->dat.size(), static_cast<uint32_t>(stored.size())};
-    if (!AppendLstEntry(&out->lst, entry, error)) {
-      *error = SjisToUtf8(*error);
-      return false;
-    }
-    AppendTagEntry(&out->tag, {m.attributes, m.dos_date, m.dos_time});
-    out->dat.insert(out->dat.end(), stored.begin(), stored.end());
+    if (!sink(std::span(chunk).first(n), error)) return false;
+    done += n;
   }
   return true;
 }
 
-std::span<const uint8_t> ExecutableImage(std::span<const uint8_t> file) {
-  if (file.size() < kTrailerSize) return file;
-  const auto trailer = ParseTrailer(file.subspan(file.size() - kTrailerSize));
-  if (!trailer || trailer->dat_start > file.size() - kTrailerSize) return file;
-  return file.first(trailer->dat_start);
+// Writes an archive's DAT into an atomic writer as the members come.
+StoredSink WriterSink(AtomicFileWriter* writer) {
+  return [writer](std::span<const uint8_t> bytes, std::string* error) {
+    if (writer->Write(bytes)) return true;
+    *error = "cannot write " + writer->target() + ": " + std::strerror(errno);
+    return false;
+  };
 }
+
+bool WriteBytes(AtomicFileWriter* writer, std::span<const uint8_t> bytes, std::string* error) {
+  return WriterSink(writer)(bytes, error);
+}
+
+}  // namespace
+
+bool MemberData(const MemberSource& m, std::vector<uint8_t>* out, std::string* error) {
+  if (m.path.empty()) {
+    *out = m.data;
+    return true;
+  }
+  out->clear();
+  out->reserve(static_cast<size_t>(m.size));
+  return CopyRange(m.path, m.offset, m.size,
+                   [out](std::span<const uint8_t> bytes, std::string*) {
+                     out->insert(out->end(), bytes.begin(), bytes.end());
+                     return true;
+                   },
+                   error);
+}
+
+bool IsScriptName(const std::string& name) {
+  return name.size() >= 4 && ::strcasecmp(name.c_str() + name.size() - 4, ".SO4") == 0;
+}
+
+bool ArchiveBuilder::CheckName(const MemberSource& m, std::string* error) {
+  if (!IsBareName(m.name)) {
+    *error = "the member name \"" + SjisToUtf8(m.name) + "\" holds a backslash";
+    return false;
+  }
+  std::vector<uint8_t> scratch;
+  if (!AppendLstEntry(&scratch, {m.name, 0, 0}, error)) {
+    *error = SjisToUtf8(*error);
+    return false;
+  }
+  if (!folded_names_.insert(FoldSjisCase(m.name)).second) {
+    *error = "the member name \"" + SjisToUtf8(m.name) + "\" appears twice (names ignore case)";
+    return false;
+  }
+  return true;
+}
+
+bool ArchiveBuilder::Fits(const MemberSource& m, uint64_t size, std::string* error) const {
+  if (size <= dat_limit_ - dat_size_) return true;
+  *error = "the archive would pass 4 GiB with \"" + SjisToUtf8(m.name) + "\" (" + std::to_string(size) + " bytes)";
+  return false;
+}
+
+bool ArchiveBuilder::Store(const MemberSource& m, uint64_t* stored, std::string* error) {
+  const std::string shown = SjisToUtf8(m.name);
+  auto note = [&](const std::string& text) {
+    if (notes_) std::fprintf(notes_, "qelta-arc: %s\n", text.c_str());
+  };
+  const uint64_t size = m.path.empty() ? m.data.size() : m.size;
+  if (!m.pack && !IsScriptName(m.name)) {
+    if (!Fits(m, size, error)) return false;
+    *stored = size;
+    return m.path.empty() ? sink_(m.data, error) : CopyRange(m.path, m.offset, m.size, sink_, error);
+  }
+  // A block holds at most 4 GiB unpacked; nothing larger is read into memory.
+  if (size > UINT32_MAX) return Fits(m, size, error);
+  std::vector<uint8_t> data;
+  if (!MemberData(m, &data, error)) return false;
+  if (m.pack) {
+    if (MemberIsPacked(data)) {
+      // Packing it again would leave the game a block inside a block.
+      note("note: " + shown + " is already an LZSS block; stored as it is, not packed again");
+    } else {
+      data = LzssArchiveBlock(data);
+    }
+  } else if (RecogniseScriptForm(data) == ScriptForm::Image) {
+    note("warning: " + shown + " is an unpacked SO4 image stored unpacked; the game reads the scripts of an "
+         "archive as LZSS blocks (--pack '*.SO4' or the manifest's packed column packs it)");
+  }
+  if (!Fits(m, data.size(), error)) return false;
+  *stored = data.size();
+  return sink_(data, error);
+}
+
+bool ArchiveBuilder::Add(const MemberSource& m, std::string* error) {
+  if (!CheckName(m, error)) return false;
+  uint64_t stored = 0;
+  if (!Store(m, &stored, error)) return false;
+  if (!AppendLstEntry(&lst_, {m.name, dat_size_, static_cast<uint32_t>(stored)}, error)) {
+    *error = SjisToUtf8(*error);
+    return false;
+  }
+  AppendTagEntry(&tag_, {m.attributes, m.dos_date, m.dos_time});
+  dat_size_ += stored;
+  return true;
+}
+
+bool BuildArchive(const std::vector<MemberSource>& members, ArchiveFiles* out, std::string* error, FILE* notes) {
+  *out = {};
+  ArchiveBuilder builder(
+      [out](std::span<const uint8_t> bytes, std::string*) {
+        out->dat.insert(out->dat.end(), bytes.begin(), bytes.end());
+        return true;
+      },
+      notes);
+  for (const MemberSource& m : members) {
+    if (!builder.Add(m, error)) return false;
+  }
+  out->lst = builder.lst();
+  out->tag = builder.tag();
+  return true;
+}
+
+uint64_t ExecutableImageSize(uint64_t file_size, std::span<const uint8_t> last_bytes) {
+  if (file_size < kTrailerSize || last_bytes.size() < kTrailerSize) return file_size;
+  const auto trailer = ParseTrailer(last_bytes.last(kTrailerSize));
+  if (!trailer || trailer->dat_start > file_size - kTrailerSize) return file_size;
+  return trailer->dat_start;
+}
+
+std::span<const uint8_t> ExecutableImage(std::span<const uint8_t> file) {
+  return file.first(static_cast<size_t>(ExecutableImageSize(file.size(), file)));
+}
+
+namespace {
+
+ArchiveTrailer TrailerFor(uint64_t image_size, uint64_t dat_size, size_t lst_size, size_t tag_size) {
+  ArchiveTrailer t;
+  t.dat_start = static_cast<uint32_t>(image_size);
+  t.dat_length = static_cast<uint32_t>(dat_size);
+  t.lst_start = t.dat_start + t.dat_length;
+  t.lst_length = static_cast<uint32_t>(lst_size);
+  t.tag_start = t.lst_start + t.lst_length;
+  t.tag_length = static_cast<uint32_t>(tag_size);
+  return t;
+}
+
+bool FitsBehind(uint64_t image_size, uint64_t dat_size, size_t lst_size, size_t tag_size, std::string* error) {
+  if (image_size + dat_size + lst_size + tag_size + kTrailerSize > UINT32_MAX) {
+    *error = "the executable with its archive would pass 4 GiB";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 bool AppendArchive(std::span<const uint8_t> exe, const ArchiveFiles& archive, std::vector<uint8_t>* out,
                    std::string* error) {
   const std::span<const uint8_t> image = ExecutableImage(exe);
-  const uint64_t total = image.size() + archive.dat.size() + archive.lst.size() + archive.tag.size() + kTrailerSize;
-  if (total > UINT32_MAX) {
-    *error = "the executable with its archive would pass 4 GiB";
-    return false;
-  }
-  ArchiveTrailer t;
-  t.dat_start = static_cast<uint32_t>(image.size());
-  t.dat_length = static_cast<uint32_t>(archive.dat.size());
-  t.lst_start = t.dat_start + t.dat_length;
-  t.lst_length = static_cast<uint32_t>(archive.lst.size());
-  t.tag_start = t.lst_start + t.lst_length;
-  t.tag_length = static_cast<uint32_t>(archive.tag.size());
-  const auto trailer = TrailerBytes(t);
+  if (!FitsBehind(image.size(), archive.dat.size(), archive.lst.size(), archive.tag.size(), error)) return false;
+  const auto trailer =
+      TrailerBytes(TrailerFor(image.size(), archive.dat.size(), archive.lst.size(), archive.tag.size()));
   out->clear();
-  out->reserve(total);
+  out->reserve(image.size() + archive.dat.size() + archive.lst.size() + archive.tag.size() + kTrailerSize);
   out->insert(out->end(), image.begin(), image.end());
   out->insert(out->end(), archive.dat.begin(), archive.dat.end());
   out->insert(out->end(), archive.lst.begin(), archive.lst.end());
@@ -142,21 +284,61 @@ bool AppendArchive(std::span<const uint8_t> exe, const ArchiveFiles& archive, st
   return true;
 }
 
+bool WriteAppendedArchive(const std::string& exe_path, const std::vector<MemberSource>& members,
+                          const std::string& out_path, FILE* notes, std::string* error) {
+  HostFile exe;
+  uint64_t exe_size = 0;
+  if (!ReadWhole(exe_path, &exe, &exe_size, error)) return false;
+  std::vector<uint8_t> last(static_cast<size_t>(std::min<uint64_t>(exe_size, kTrailerSize)));
+  if (!exe.ReadExactlyAt(exe_size - last.size(), last)) {
+    *error = "cannot read " + exe_path + ": " + std::strerror(errno);
+    return false;
+  }
+  const uint64_t image_size = ExecutableImageSize(exe_size, last);
+
+  AtomicFileWriter out;
+  if (!out.Open(out_path, error)) return false;
+  if (!CopyRange(exe_path, 0, image_size, WriterSink(&out), error)) return false;
+  if (image_size > UINT32_MAX - kTrailerSize) return FitsBehind(image_size, 0, 0, 0, error);
+  ArchiveBuilder builder(WriterSink(&out), notes, UINT32_MAX - kTrailerSize - image_size);
+  for (const MemberSource& m : members) {
+    if (!builder.Add(m, error)) return false;
+  }
+  if (!FitsBehind(image_size, builder.dat_size(), builder.lst().size(), builder.tag().size(), error)) return false;
+  const auto trailer =
+      TrailerBytes(TrailerFor(image_size, builder.dat_size(), builder.lst().size(), builder.tag().size()));
+  return WriteBytes(&out, builder.lst(), error) && WriteBytes(&out, builder.tag(), error) &&
+         WriteBytes(&out, trailer, error) && out.Commit(error);
+}
+
+bool WriteSeparateArchive(const std::vector<MemberSource>& members, const std::string& base, FILE* notes,
+                          uint64_t* dat_size, std::string* error) {
+  AtomicFileWriter dat;
+  if (!dat.Open(base + ".DAT", error)) return false;
+  ArchiveBuilder builder(WriterSink(&dat), notes);
+  for (const MemberSource& m : members) {
+    if (!builder.Add(m, error)) return false;
+  }
+  *dat_size = builder.dat_size();
+  return dat.Commit(error) && WriteFileAtomically(base + ".LST", builder.lst(), error) &&
+         WriteFileAtomically(base + ".TAG", builder.tag(), error);
+}
+
 bool LoadArchive(const std::string& path, const std::string& lst_path, const std::string& tag_path,
                  LoadedArchive* out, std::string* error) {
   *out = {};
-  std::vector<uint8_t> file;
-  if (!ReadHostFile(path, &file, error)) return false;
-  const ReadAt read_at = [&file](uint64_t offset, std::span<uint8_t> into) {
-    if (!RegionInside(offset, into.size(), file.size())) return false;
-    std::memcpy(into.data(), file.data() + offset, into.size());
-    return true;
+  HostFile file;
+  uint64_t size = 0;
+  if (!ReadWhole(path, &file, &size, error)) return false;
+  const ReadAt read_at = [&file, size](uint64_t offset, std::span<uint8_t> into) {
+    return RegionInside(offset, into.size(), size) && file.ReadExactlyAt(offset, into);
   };
   ArchiveIndex index;
-  switch (ReadAppendedIndex(file.size(), read_at, &index, error)) {
+  switch (ReadAppendedIndex(size, read_at, &index, error)) {
     case IndexStatus::Ok:
       out->data_path = path;
-      out->data = std::move(file);
+      out->file = std::move(file);
+      out->file_size = size;
       out->members = std::move(index.members);
       out->tags = std::move(index.tags);
       out->has_tag = index.has_tag;
@@ -172,18 +354,46 @@ bool LoadArchive(const std::string& path, const std::string& lst_path, const std
   return false;
 }
 
-bool MemberBytes(const LoadedArchive& archive, size_t i, std::span<const uint8_t>* bytes, std::string* error) {
+bool MemberInside(const LoadedArchive& archive, size_t i, std::string* error) {
   const ArchiveMember& m = archive.members.at(i);
-  if (!RegionInside(m.offset, m.size, archive.data.size())) {
-    *error = "the member \"" + SjisToUtf8(m.name) + "\" (" + std::to_string(m.size) + " bytes at " +
-             std::to_string(m.offset) + ") lies past the end of " + archive.data_path;
+  if (RegionInside(m.offset, m.size, archive.file_size)) return true;
+  *error = "the member \"" + SjisToUtf8(m.name) + "\" (" + std::to_string(m.size) + " bytes at " +
+           std::to_string(m.offset) + ") lies past the end of " + archive.data_path;
+  return false;
+}
+
+bool ReadMember(const LoadedArchive& archive, size_t i, std::vector<uint8_t>* stored, std::string* error) {
+  if (!MemberInside(archive, i, error)) return false;
+  const ArchiveMember& m = archive.members[i];
+  stored->resize(m.size);
+  if (!archive.file.ReadExactlyAt(m.offset, *stored)) {
+    *error = "cannot read " + archive.data_path + ": " + std::strerror(errno);
     return false;
   }
-  *bytes = std::span<const uint8_t>(archive.data).subspan(m.offset, m.size);
   return true;
 }
 
-bool MemberIsPacked(std::span<const uint8_t> stored) { return IsArchiveLzssBlock(stored); }
+bool MemberAsSource(const LoadedArchive& archive, size_t i, MemberSource* out, std::string* error) {
+  if (!MemberInside(archive, i, error)) return false;
+  const ArchiveMember& m = archive.members[i];
+  *out = MemberSource{};
+  out->name = m.name;
+  out->path = archive.data_path;
+  out->offset = m.offset;
+  out->size = m.size;
+  if (archive.has_tag && i < archive.tags.size()) {
+    out->attributes = archive.tags[i].attributes;
+    out->dos_date = archive.tags[i].date;
+    out->dos_time = archive.tags[i].time;
+  }
+  return true;
+}
+
+bool MemberIsPacked(std::span<const uint8_t> stored) { return LzssHeaderChecksOut(stored, stored.size()); }
+
+bool MemberIsPacked(std::span<const uint8_t> first_bytes, uint64_t stored_size) {
+  return LzssHeaderChecksOut(first_bytes, stored_size);
+}
 
 bool UnpackedMember(std::span<const uint8_t> stored, std::vector<uint8_t>* out, std::string* error) {
   if (!MemberIsPacked(stored)) {

@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "archive/host_file.h"
+#include "archive/lzss.h"
+#include "archive/script_form.h"
 #include "archive/sjis_names.h"
 #include "base/encoding.h"
 #include "base/ascii.h"
@@ -60,20 +62,102 @@ void SetModificationTime(const std::string& path, uint16_t date, uint16_t time) 
 
 }  // namespace
 
+std::string ManifestName(const std::string& name) {
+  const bool plain = !name.empty() && name[0] != '"' && name[0] != '#' &&
+                     std::none_of(name.begin(), name.end(), [](char c) {
+                       return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+                     });
+  if (plain) return name;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (const char c : name) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '"': out += "\\\""; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (b < 0x20 || b == 0x7F) {
+          out += "\\x";
+          out += kHex[b >> 4];
+          out += kHex[b & 15];
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
 std::string ListingText(const LoadedArchive& archive) {
   std::string out = "# name\toffset\tsize\tpacked\tdate\n";
   for (size_t i = 0; i < archive.members.size(); ++i) {
     const ArchiveMember& m = archive.members[i];
-    std::span<const uint8_t> bytes;
     std::string error;
-    const char* packed = !MemberBytes(archive, i, &bytes, &error) ? "damaged" : MemberIsPacked(bytes) ? "packed" : "raw";
+    uint8_t header[kLzssHeaderSize] = {};
+    const std::span<uint8_t> first(header, std::min<size_t>(m.size, sizeof header));
+    const bool readable = MemberInside(archive, i, &error) && archive.file.ReadExactlyAt(m.offset, first);
+    const char* packed = !readable ? "damaged" : MemberIsPacked(first, m.size) ? "packed" : "raw";
     const TagEntry tag = archive.has_tag && i < archive.tags.size() ? archive.tags[i] : TagEntry{};
     // The offset is the member's position in the file that holds it (executable or DAT).
-    out += SjisToUtf8(m.name) + "\t" + std::to_string(m.offset) + "\t" + std::to_string(m.size) + "\t" +
-           packed + "\t" + DosDateText(tag.date, tag.time) + "\n";
+    out += ManifestName(SjisToUtf8(m.name)) + "\t" + std::to_string(m.offset) + "\t" + std::to_string(m.size) +
+           "\t" + packed + "\t" + DosDateText(tag.date, tag.time) + "\n";
   }
   return out;
 }
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The quoted name at the start of line; *rest receives what follows its closing quote.
+bool UnquoteName(const std::string& line, std::string* name, std::string* rest, std::string* why) {
+  name->clear();
+  for (size_t i = 1; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '"') {
+      *rest = line.substr(i + 1);
+      return true;
+    }
+    if (c != '\\') {
+      *name += c;
+      continue;
+    }
+    if (++i >= line.size()) break;
+    switch (line[i]) {
+      case '\\': *name += '\\'; break;
+      case '"': *name += '"'; break;
+      case 't': *name += '\t'; break;
+      case 'n': *name += '\n'; break;
+      case 'r': *name += '\r'; break;
+      case 'x': {
+        const int hi = i + 1 < line.size() ? HexValue(line[i + 1]) : -1;
+        const int lo = i + 2 < line.size() ? HexValue(line[i + 2]) : -1;
+        if (hi < 0 || lo < 0) {
+          *why = "'\\x' in the quoted name needs two hex digits";
+          return false;
+        }
+        *name += static_cast<char>(hi * 16 + lo);
+        i += 2;
+        break;
+      }
+      default:
+        *why = std::string("unknown escape '\\") + line[i] + "' in the quoted name";
+        return false;
+    }
+  }
+  *why = "the quoted name has no closing '\"'";
+  return false;
+}
+
+}  // namespace
 
 bool ParseManifest(const std::string& text, std::vector<ManifestEntry>* entries, std::string* error) {
   std::stringstream in(text);
@@ -83,19 +167,34 @@ bool ParseManifest(const std::string& text, std::vector<ManifestEntry>* entries,
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
-    const auto fields = SplitTabs(line);
+    const std::string where = "line " + std::to_string(number) + ": ";
     ManifestEntry e;
-    e.name = fields[0];
+    std::vector<std::string> fields;
+    if (line[0] == '"') {
+      std::string rest, why;
+      if (!UnquoteName(line, &e.name, &rest, &why)) {
+        *error = where + why;
+        return false;
+      }
+      if (!rest.empty() && rest[0] != '\t') {
+        *error = where + "a tab must follow the quoted name";
+        return false;
+      }
+      fields = SplitTabs(rest);  // fields[0] is the empty text before the tab
+    } else {
+      fields = SplitTabs(line);
+      e.name = fields[0];
+    }
     if (fields.size() >= 4) {
       if (fields[3] == "packed") e.pack = true;
       else if (fields[3] != "raw") {
-        *error = "line " + std::to_string(number) + ": the packing is \"" + fields[3] + "\", not packed or raw";
+        *error = where + "the packing is \"" + fields[3] + "\", not packed or raw";
         return false;
       }
     }
     if (fields.size() >= 5) {
       if (!ParseDosDateText(fields[4], &e.dos_date, &e.dos_time)) {
-        *error = "line " + std::to_string(number) + ": \"" + fields[4] + "\" is not a date YYYY-MM-DD HH:MM:SS";
+        *error = where + "\"" + fields[4] + "\" is not a date YYYY-MM-DD HH:MM:SS";
         return false;
       }
       e.has_date = true;
@@ -134,10 +233,16 @@ bool CollectFolder(const std::string& dir_in, const CreateOptions& options, std:
     return false;
   }
   std::map<std::string, std::string> files;  // upper-case name -> name as on disk
+  std::vector<std::string> left_out;         // folders and other entries that are not files
   while (dirent* entry = ::readdir(d)) {
     const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
     struct stat st;
-    if (name == "." || name == ".." || ::stat((dir + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const bool found = ::stat((dir + name).c_str(), &st) == 0;
+    if (!found || !S_ISREG(st.st_mode)) {
+      left_out.push_back(name + (found && S_ISDIR(st.st_mode) ? "/" : ""));
+      continue;
+    }
     const auto [it, added] = files.emplace(UpperAscii(name), name);
     if (!added) {
       ::closedir(d);
@@ -146,6 +251,16 @@ bool CollectFolder(const std::string& dir_in, const CreateOptions& options, std:
     }
   }
   ::closedir(d);
+  std::sort(left_out.begin(), left_out.end());
+  for (const std::string& name : left_out) {
+    if (!notes) break;
+    if (name.back() == '/') {
+      std::fprintf(notes, "qelta-arc: %s%s is a folder and is left out: an archive holds no folders\n", dir.c_str(),
+                   name.c_str());
+    } else {
+      std::fprintf(notes, "qelta-arc: %s%s is not a regular file and is left out\n", dir.c_str(), name.c_str());
+    }
+  }
 
   std::vector<ManifestEntry> order;
   if (!options.manifest_path.empty()) {
@@ -180,7 +295,13 @@ bool CollectFolder(const std::string& dir_in, const CreateOptions& options, std:
       *error = "the file name " + name + " has characters that code page 932 cannot hold";
       return false;
     }
-    if (!ReadHostFile(dir + name, &m.data, error)) return false;
+    struct stat st;
+    if (::stat((dir + name).c_str(), &st) != 0) {
+      *error = "cannot read " + dir + name + ": " + std::strerror(errno);
+      return false;
+    }
+    m.path = dir + name;
+    m.size = static_cast<uint64_t>(st.st_size);
     const auto it = listed.find(UpperAscii(name));
     if (it != listed.end()) m.pack = it->second->pack;
     for (const auto& glob : options.pack) m.pack = m.pack || GlobMatch(glob, name);
@@ -188,35 +309,36 @@ bool CollectFolder(const std::string& dir_in, const CreateOptions& options, std:
       m.dos_date = it->second->dos_date;
       m.dos_time = it->second->dos_time;
     } else {
-      struct stat st;
-      if (::stat((dir + name).c_str(), &st) == 0) CalendarToDos(UnixToLocalCalendar(st.st_mtime), &m.dos_date, &m.dos_time);
+      CalendarToDos(UnixToLocalCalendar(st.st_mtime), &m.dos_date, &m.dos_time);
     }
     members->push_back(std::move(m));
   }
   return true;
 }
 
-int ExtractArchive(const LoadedArchive& archive, const std::string& dir_in, const ExtractOptions& options,
-                   FILE* progress, FILE* errors, int* written) {
+ExtractResult ExtractArchive(const LoadedArchive& archive, const std::string& dir_in, const ExtractOptions& options,
+                             FILE* progress, FILE* errors) {
   const std::string dir = dir_in.empty() ? "./" : dir_in.back() == '/' ? dir_in : dir_in + "/";
-  *written = 0;
-  int skipped = 0;
+  ExtractResult result;
   std::string error;
   if (!MakeDirectories(dir, &error)) {
     std::fprintf(errors, "qelta-arc: %s\n", error.c_str());
-    return static_cast<int>(archive.members.size());
+    result.skipped = static_cast<int>(archive.members.size());
+    return result;
   }
+  std::vector<bool> glob_used(options.names.size(), false);
   std::map<std::string, size_t> taken;  // a later member of the same name is never found
   for (size_t i = 0; i < archive.members.size(); ++i) {
     const ArchiveMember& m = archive.members[i];
     const std::string shown = SjisToUtf8(m.name);
-    if (!options.names.empty() &&
-        std::none_of(options.names.begin(), options.names.end(), [&](const std::string& g) { return GlobMatch(g, shown); })) {
-      continue;
+    bool chosen = options.names.empty();
+    for (size_t g = 0; g < options.names.size(); ++g) {
+      if (GlobMatch(options.names[g], shown)) chosen = glob_used[g] = true;
     }
+    if (!chosen) continue;
     auto fail = [&](const std::string& why) {
       std::fprintf(errors, "qelta-arc: skipped member %zu \"%s\": %s\n", i, shown.c_str(), why.c_str());
-      ++skipped;
+      ++result.skipped;
     };
     const std::string host = SafeHostName(m.name, &error);
     if (host.empty()) {
@@ -227,27 +349,37 @@ int ExtractArchive(const LoadedArchive& archive, const std::string& dir_in, cons
       fail("an earlier member has the same name, and readers find that one");
       continue;
     }
-    std::span<const uint8_t> stored;
-    if (!MemberBytes(archive, i, &stored, &error)) {
+    std::vector<uint8_t> stored, data;
+    if (!ReadMember(archive, i, &stored, &error)) {
       fail(error);
       continue;
     }
-    std::vector<uint8_t> data;
     if (options.raw) {
-      data.assign(stored.begin(), stored.end());
-    } else if (!UnpackedMember(stored, &data, &error)) {
-      fail(error);
-      continue;
+      data = std::move(stored);
+    } else {
+      if (!UnpackedMember(stored, &data, &error)) {
+        fail(error);
+        continue;
+      }
+      if (IsScriptName(m.name) && !MemberIsPacked(stored)) {
+        std::fprintf(errors, "qelta-arc: note: the script %s is stored as %s, not packed; written as it is\n",
+                     shown.c_str(), ScriptFormText(RecogniseScriptForm(stored)));
+      }
     }
     if (!WriteFileAtomically(dir + host, data, &error)) {
       fail(error);
       continue;
     }
     if (archive.has_tag && i < archive.tags.size()) SetModificationTime(dir + host, archive.tags[i].date, archive.tags[i].time);
-    ++*written;
+    ++result.written;
     if (!options.quiet && progress) std::fprintf(progress, "%s\t%zu bytes\n", shown.c_str(), data.size());
   }
-  return skipped;
+  for (size_t g = 0; g < options.names.size(); ++g) {
+    if (glob_used[g]) continue;
+    std::fprintf(errors, "qelta-arc: no member matches %s\n", options.names[g].c_str());
+    ++result.unmatched;
+  }
+  return result;
 }
 
 }  // namespace qelta::arc

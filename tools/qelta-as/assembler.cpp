@@ -6,6 +6,7 @@
 #include "qelta-as/instruction_set.h"
 #include "qelta-as/lexer.h"
 #include "qelta-as/operand_encoder.h"
+#include "qelta-as/sjis_text.h"
 
 namespace qelta::as {
 namespace {
@@ -19,6 +20,14 @@ constexpr size_t kNoBlock = SIZE_MAX;
 
 struct OpenBlock {
   size_t start = 0;  // position of the _goto in the output
+  int line = 0;
+  int column = 0;
+};
+
+// A structure statement (while, if, ...) still waiting for its closer.
+struct OpenStructure {
+  std::string_view structure;
+  std::string name;  // as written
   int line = 0;
   int column = 0;
 };
@@ -45,9 +54,11 @@ class Assembler {
       if (source.empty()) break;
     }
     for (const OpenBlock& b : blocks_) Error(b.line, b.column, ".block has no .endblock");
+    for (const OpenStructure& o : structures_) Unclosed(o, "");
     ResolveLabels();
-    std::stable_sort(result_.diagnostics.begin(), result_.diagnostics.end(),
-                     [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+    const auto by_line = [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; };
+    std::stable_sort(result_.diagnostics.begin(), result_.diagnostics.end(), by_line);
+    std::stable_sort(result_.warnings.begin(), result_.warnings.end(), by_line);
     result_.bytes = std::move(out_.bytes);
     return std::move(result_);
   }
@@ -65,14 +76,21 @@ class Assembler {
     return column + std::max(0, byte_column - 1 - static_cast<int>(text.size()));
   }
 
-  void Error(int line, int byte_column, std::string message) {
+  Diagnostic Located(int line, int byte_column, std::string message, std::string_view kind) const {
     const int column = CharacterColumn(line, byte_column);
     Diagnostic d;
     d.line = line;
     d.column = column;
-    d.text = std::string(file_name_) + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
+    d.text = std::string(file_name_) + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
+             std::string(kind) + message;
     d.message = std::move(message);
-    result_.diagnostics.push_back(std::move(d));
+    return d;
+  }
+  void Error(int line, int byte_column, std::string message) {
+    result_.diagnostics.push_back(Located(line, byte_column, std::move(message), ""));
+  }
+  void Warn(int line, int byte_column, std::string message) {
+    result_.warnings.push_back(Located(line, byte_column, std::move(message), "warning: "));
   }
   void Error(const SourceError& e) { Error(line_, e.column, e.message); }
 
@@ -91,6 +109,7 @@ class Assembler {
       DefineLabel(tokens[pos]);
       pos += 2;
     }
+    if (!EveryCharacterEncodes(tokens)) return;
     const Token& head = tokens[pos];
     if (head.kind == TokenKind::End) return;
     if (head.kind != TokenKind::Identifier) {
@@ -110,8 +129,69 @@ class Assembler {
     }
   }
 
+  // Reports every character of the line's strings that Shift-JIS cannot hold, not just the
+  // first, so that one run lists everything to fix.
+  bool EveryCharacterEncodes(const std::vector<Token>& tokens) {
+    bool ok = true;
+    for (const Token& t : tokens) {
+      if (t.kind != TokenKind::String) continue;
+      for (const TextError& bad : UnencodableCharacters(t.text)) {
+        Error(line_, t.column + 1 + static_cast<int>(bad.offset), bad.message);
+        ok = false;
+      }
+    }
+    return ok;
+  }
+
+  // Structure statements pair up as the engine's scans expect: an opener, its middles, its
+  // closer. A mismatch still assembles (the text may be data or deliberate) but is warned of.
+  void TrackStructure(const Operation& op, const Token& head) {
+    const std::string_view structure = set_.StructureOf(op);
+    if (structure.empty()) return;
+    const BlockRole role = set_.RoleOf(op);
+    const std::string& name = head.text;
+    switch (role) {
+      case BlockRole::Opener:
+      case BlockRole::SwitchOpener:
+        structures_.push_back({structure, name, line_, head.column});
+        return;
+      case BlockRole::Middle:
+      case BlockRole::SwitchCase:
+        if (structures_.empty() || structures_.back().structure != structure) {
+          Warn(line_, head.column, "'" + name + "' outside " + Article(structure) + " '" + std::string(structure) + "'");
+        }
+        return;
+      case BlockRole::Closer:
+      case BlockRole::SwitchCloser: {
+        auto open = std::find_if(structures_.rbegin(), structures_.rend(),
+                                 [&](const OpenStructure& o) { return o.structure == structure; });
+        if (open == structures_.rend()) {
+          Warn(line_, head.column, "'" + name + "' without " + Article(structure) + " '" + std::string(structure) +
+                                       "' to close");
+          return;
+        }
+        // Openers inside the one this closes were never closed.
+        for (auto inner = structures_.rbegin(); inner != open; ++inner) {
+          Unclosed(*inner, " before the '" + name + "' of line " + std::to_string(line_));
+        }
+        structures_.erase(std::prev(open.base()), structures_.end());
+        return;
+      }
+      case BlockRole::None:
+        return;
+    }
+  }
+
+  void Unclosed(const OpenStructure& o, const std::string& where) {
+    Warn(o.line, o.column, "'" + o.name + "' has no '" + std::string(StructureCloser(o.structure)) + "'" + where);
+  }
+
+  static std::string Article(std::string_view word) {
+    return std::string_view("aeiou").find(word.empty() ? 'x' : word[0]) == std::string_view::npos ? "a" : "an";
+  }
+
   void DefineLabel(const Token& name) {
-    if (name.text[0] == '.' || name.text == "_" || name.text == "R" || IsRegisterName(name.text)) {
+    if (name.text[0] == '.' || name.text == "_" || name.text == "R" || LooksLikeRegister(name.text)) {
       Error(line_, name.column, "'" + name.text + "' cannot be a label name");
       return;
     }
@@ -147,6 +227,7 @@ class Assembler {
     SourceError error;
     if (const Operation* op = set_.ByName(head.text)) {
       if (!EncodeInstruction(set_, *op, operands, head.column, &e, &error)) return Error(error);
+      TrackStructure(*op, head);
       return Commit(e);
     }
     // DISPATCHER.N: any member by number.
@@ -316,6 +397,7 @@ class Assembler {
   Emitter out_;
   std::vector<PendingLabel> pending_;
   std::vector<OpenBlock> blocks_;
+  std::vector<OpenStructure> structures_;
   std::map<std::string, int> label_lines_;
   std::vector<std::string_view> lines_;
   AssembleResult result_;
@@ -327,6 +409,12 @@ class Assembler {
 std::string AssembleResult::DiagnosticText() const {
   std::string text;
   for (const Diagnostic& d : diagnostics) text += d.text + "\n";
+  return text;
+}
+
+std::string AssembleResult::WarningText() const {
+  std::string text;
+  for (const Diagnostic& d : warnings) text += d.text + "\n";
   return text;
 }
 

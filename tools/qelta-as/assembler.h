@@ -35,9 +35,13 @@ using LabelMap = std::map<std::string, uint32_t, std::less<>>;
 struct AssembleResult {
   std::vector<uint8_t> bytes;  // the raw (unpacked) image
   std::vector<Diagnostic> diagnostics;
+  // Things that assemble but are likely mistakes: structure statements that do not pair up
+  // (a while without endwhile, a lone endif, an else outside an if).
+  std::vector<Diagnostic> warnings;
   LabelMap labels;
   bool ok() const { return diagnostics.empty(); }
   std::string DiagnosticText() const;  // every diagnostic, one a line
+  std::string WarningText() const;     // "file:line:column: warning: ...", one a line
 };
 
 struct AssembleOptions {

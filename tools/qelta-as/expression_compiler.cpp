@@ -140,6 +140,7 @@ class Parser {
           out_->push_back(expr::kIndirect);
           return true;
         }
+        if (LooksLikeRegister(t.text)) return Fail(t, RegisterRangeMessage(t.text));
         if (t.text == "_") return Fail(t, "'_' (the empty expression) must stand alone");
         if (t.text[0] == '.') return Fail(t, "expected a value, found " + DescribeToken(t));
         labels_->push_back({out_->size() + 1, t.text, t.column});
@@ -190,6 +191,15 @@ bool IsRegisterName(std::string_view name, uint32_t* index) {
   }
   if (index) *index = static_cast<uint32_t>(v);
   return true;
+}
+
+bool LooksLikeRegister(std::string_view name) {
+  return name.size() >= 2 && name[0] == 'R' &&
+         name.substr(1).find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::string RegisterRangeMessage(std::string_view name) {
+  return "register index " + std::string(name.substr(1)) + " is out of range (at most 4294967295)";
 }
 
 bool CompileExpression(std::span<const Token> tokens, std::vector<uint8_t>* out,

@@ -44,5 +44,9 @@ std::string DescribeToken(const Token& t);
 
 // True for identifiers that name a register (R0, R12, ...).
 bool IsRegisterName(std::string_view name, uint32_t* index = nullptr);
+// True for "R" followed by digits, whether or not the index fits in 32 bits: never a label.
+bool LooksLikeRegister(std::string_view name);
+// The message for a register whose index does not fit in 32 bits.
+std::string RegisterRangeMessage(std::string_view name);
 
 }  // namespace qelta::as

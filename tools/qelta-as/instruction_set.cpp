@@ -3,28 +3,30 @@
 namespace qelta::as {
 namespace {
 
+struct StructureEntry {
+  std::string_view name;
+  BlockRole role;
+  std::string_view structure;  // the statement that opens it
+};
+
 // Control-structure statements by name, with or without a leading underscore, and with or
 // without a number behind it for the second opcode of a pair ("while2").
-BlockRole RoleByName(std::string_view name) {
+const StructureEntry* StructureByName(std::string_view name) {
   if (!name.empty() && name[0] == '_') name.remove_prefix(1);
   while (!name.empty() && name.back() >= '0' && name.back() <= '9') name.remove_suffix(1);
-  struct Entry {
-    std::string_view name;
-    BlockRole role;
+  static constexpr StructureEntry kRoles[] = {
+      {"switch", BlockRole::SwitchOpener, "switch"}, {"case", BlockRole::SwitchCase, "switch"},
+      {"default", BlockRole::SwitchCase, "switch"},  {"endswitch", BlockRole::SwitchCloser, "switch"},
+      {"while", BlockRole::Opener, "while"},         {"endwhile", BlockRole::Closer, "while"},
+      {"do", BlockRole::Opener, "do"},               {"loop", BlockRole::Closer, "do"},
+      {"if", BlockRole::Opener, "if"},               {"elseif", BlockRole::Middle, "if"},
+      {"else", BlockRole::Middle, "if"},             {"endif", BlockRole::Closer, "if"},
+      {"for", BlockRole::Opener, "for"},             {"endfor", BlockRole::Closer, "for"},
   };
-  static constexpr Entry kRoles[] = {
-      {"switch", BlockRole::SwitchOpener}, {"case", BlockRole::SwitchCase},
-      {"default", BlockRole::SwitchCase},  {"endswitch", BlockRole::SwitchCloser},
-      {"while", BlockRole::Opener},        {"endwhile", BlockRole::Closer},
-      {"do", BlockRole::Opener},           {"loop", BlockRole::Closer},
-      {"if", BlockRole::Opener},           {"elseif", BlockRole::Middle},
-      {"else", BlockRole::Middle},         {"endif", BlockRole::Closer},
-      {"for", BlockRole::Opener},          {"endfor", BlockRole::Closer},
-  };
-  for (const Entry& e : kRoles) {
-    if (e.name == name) return e.role;
+  for (const StructureEntry& e : kRoles) {
+    if (e.name == name) return &e;
   }
-  return BlockRole::None;
+  return nullptr;
 }
 
 }  // namespace
@@ -90,7 +92,22 @@ const Dispatcher* InstructionSet::DispatcherByNumber(uint16_t number) const {
 }
 
 BlockRole InstructionSet::RoleOf(const Operation& op) const {
-  return op.member >= 0 ? BlockRole::None : RoleByName(op.name);
+  const StructureEntry* e = op.member >= 0 ? nullptr : StructureByName(op.name);
+  return e ? e->role : BlockRole::None;
+}
+
+std::string_view InstructionSet::StructureOf(const Operation& op) const {
+  const StructureEntry* e = op.member >= 0 ? nullptr : StructureByName(op.name);
+  return e ? e->structure : std::string_view();
+}
+
+std::string_view StructureCloser(std::string_view structure) {
+  if (structure == "do") return "loop";
+  if (structure.empty()) return {};
+  static const std::string_view kClosers[] = {"endswitch", "endwhile", "endif", "endfor"};
+  for (std::string_view c : kClosers)
+    if (c.substr(3) == structure) return c;
+  return {};
 }
 
 }  // namespace qelta::as

@@ -50,6 +50,9 @@ class InstructionSet {
   // The unconditional jump that data blocks stand behind; null when the catalogue lacks it.
   const Operation* Goto() const { return goto_; }
   BlockRole RoleOf(const Operation& op) const;
+  // The structure a statement belongs to, named by its opener ("while" for while2 and
+  // endwhile, "do" for loop, "if" for else); empty for other instructions.
+  std::string_view StructureOf(const Operation& op) const;
 
   std::span<const Operation> operations() const { return operations_; }
 
@@ -60,5 +63,8 @@ class InstructionSet {
   std::map<std::pair<uint16_t, int32_t>, size_t> by_number_;
   const Operation* goto_ = nullptr;
 };
+
+// The statement that closes a structure: "endwhile" for "while", "loop" for "do".
+std::string_view StructureCloser(std::string_view structure);
 
 }  // namespace qelta::as

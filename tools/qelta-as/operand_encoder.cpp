@@ -173,7 +173,7 @@ bool EncodeConstant(const Operand& operand, int size, int64_t low, int64_t high,
     const Token& term = t[i];
     if (term.kind == TokenKind::Number) {
       value += sign * static_cast<int64_t>(term.number);
-    } else if (term.kind == TokenKind::Identifier && labels_allowed && term.text[0] != '.' && !IsRegisterName(term.text)) {
+    } else if (term.kind == TokenKind::Identifier && labels_allowed && term.text[0] != '.' && !LooksLikeRegister(term.text)) {
       if (label || sign < 0) return Fail(error, term.column, "only one label can be added to a constant");
       label = &term;
     } else {

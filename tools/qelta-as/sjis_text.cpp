@@ -79,24 +79,46 @@ bool DecodeLiteral(std::string_view body, std::vector<uint8_t>* out, TextError* 
     bool ok = true;
     const std::string sjis = Utf8ToSjis(run, &ok);
     if (!ok) {
-      // Find the first character that does not convert, for the message.
-      for (size_t k = 0; k < run.size();) {
-        const size_t n = Utf8Length(run, k);
-        bool one_ok = true;
-        Utf8ToSjis(run.substr(k, n), &one_ok);
-        if (!one_ok) {
-          *error = {i + k, "'" + std::string(run.substr(k, n)) + "' has no Shift-JIS code (write its bytes as \\xNN)"};
-          return false;
-        }
-        k += n;
-      }
-      *error = {i, "text has no Shift-JIS form"};
+      const std::vector<TextError> bad = UnencodableCharacters(run);
+      *error = bad.empty() ? TextError{i, "text has no Shift-JIS form"} : TextError{i + bad[0].offset, bad[0].message};
       return false;
     }
     out->insert(out->end(), sjis.begin(), sjis.end());
     i = j;
   }
   return true;
+}
+
+std::vector<TextError> UnencodableCharacters(std::string_view body) {
+  std::vector<TextError> out;
+  size_t i = 0;
+  while (i < body.size()) {
+    if (body[i] == '\\') {
+      i += 2;  // escapes are ASCII; a bad one is DecodeLiteral's to report
+      continue;
+    }
+    if (static_cast<unsigned char>(body[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    // A run of non-ASCII characters is converted at once; only a run that fails is taken apart.
+    size_t j = i;
+    while (j < body.size() && static_cast<unsigned char>(body[j]) >= 0x80) j += Utf8Length(body, j);
+    bool ok = true;
+    Utf8ToSjis(body.substr(i, j - i), &ok);
+    for (size_t k = i; !ok && k < j;) {
+      const size_t n = Utf8Length(body, k);
+      bool one_ok = true;
+      Utf8ToSjis(body.substr(k, n), &one_ok);
+      if (!one_ok) {
+        out.push_back({k, "'" + std::string(body.substr(k, n)) +
+                              "' has no code in code page 932 (write its Shift-JIS bytes as \\xNN)"});
+      }
+      k += n;
+    }
+    i = j;
+  }
+  return out;
 }
 
 const std::string* LiteralWriter::Character(uint16_t code, size_t size) {

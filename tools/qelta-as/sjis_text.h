@@ -20,6 +20,10 @@ struct TextError {
 // code page 932 cannot hold, an unknown escape or a NUL byte is an error.
 bool DecodeLiteral(std::string_view body, std::vector<uint8_t>* out, TextError* error);
 
+// Every character of a literal body (outside its escapes) that code page 932 cannot hold, in
+// order, each with its offset in the body.
+std::vector<TextError> UnencodableCharacters(std::string_view body);
+
 // Writes Shift-JIS bytes as a literal body that DecodeLiteral turns back into the same bytes:
 // characters that survive the round trip through UTF-8 are written as such, every other byte
 // as \xNN. Conversions are remembered per writer.

@@ -3,15 +3,15 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
+#include "archive/host_file.h"
 #include "image/bmp.h"
 #include "image/bmp_write.h"
 #include "image/png_file.h"
 #include "image/pt1.h"
 #include "image/pt1_encode.h"
+#include "qelta-img/memory_need.h"
 
 namespace qelta::img {
 namespace {
@@ -79,34 +79,6 @@ void Warn(std::vector<std::string>* warnings, std::string text) {
   if (warnings) warnings->push_back(std::move(text));
 }
 
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail(error, path + ": cannot open");
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return Fail(error, path + ": cannot read");
-  return true;
-}
-
-// Written next to the target and renamed over it, so a failed write never leaves half a file.
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return Fail(error, path + ": cannot create");
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      std::remove(temporary.c_str());
-      return Fail(error, path + ": cannot write");
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return Fail(error, path + ": cannot write");
-  }
-  return true;
-}
-
 bool WritePt1(const Picture& picture, const WriteOptions& options, std::vector<uint8_t>& bytes, std::string* error,
               std::vector<std::string>* warnings) {
   const Pt1Info source = picture.pt1.value_or(Pt1Info{});
@@ -142,11 +114,16 @@ bool WritePt1(const Picture& picture, const WriteOptions& options, std::vector<u
     Warn(warnings, "key " + KeyText(o.key) + " has a non-zero top byte: version 0 makes nothing transparent");
   if (colour && !picture.alpha.empty()) {
     // Where alpha says what is transparent, an opaque pixel of the key colour is a surprise.
-    const std::vector<uint8_t> bgr = ToBgr24(picture.image);
+    // Counted on the pixels as they are: a 24-bit copy of a large picture costs more than it tells.
+    const DecodedImage& p = picture.image;
     size_t same = 0;
-    for (size_t i = 0; i < bgr.size() / 3; ++i) {
-      const uint32_t c = bgr[3 * i] | uint32_t(bgr[3 * i + 1]) << 8 | uint32_t(bgr[3 * i + 2]) << 16;
-      same += c == *colour && picture.alpha[i] >= 128;
+    for (int y = 0; y < p.height; ++y) {
+      const uint8_t* row = p.row(y);
+      for (int x = 0; x < p.width; ++x) {
+        const uint32_t c = p.bits == 8 ? p.palette[row[x]]
+                                       : row[3 * x] | uint32_t(row[3 * x + 1]) << 8 | uint32_t(row[3 * x + 2]) << 16;
+        same += c == *colour && picture.alpha[size_t(y) * p.width + x] >= 128;
+      }
     }
     if (same) Warn(warnings, std::to_string(same) + " opaque pixels have the key colour " + Hex(*colour) +
                                  " and will be transparent");
@@ -254,25 +231,37 @@ bool WritePicture(const Picture& picture, FileKind kind, const WriteOptions& opt
 }
 
 bool ConvertFile(const std::string& input, const std::string& output, const WriteOptions& options,
-                 std::string* error, std::vector<std::string>* warnings) {
+                 std::string* error, std::vector<std::string>* warnings, uint64_t memory_limit) {
   const std::optional<FileKind> kind = KindOfName(output);
   if (!kind) return Fail(error, output + ": the name must end in .pt1, .png or .bmp");
   std::vector<uint8_t> bytes;
-  if (!ReadFile(input, bytes, error)) return false;
+  if (!ReadHostFile(input, &bytes, error)) return false;
+  if (const auto shape = PeekPictureShape(bytes)) {
+    const std::string refusal = MemoryRefusal(*shape, MemoryNeed(*shape, bytes.size(), kind), memory_limit);
+    if (!refusal.empty()) return Fail(error, input + ": " + refusal);
+  }
   Picture picture;
   std::string why;
   if (!ReadPicture(bytes, picture, &why)) return Fail(error, input + ": " + why);
   std::vector<uint8_t> out;
   if (!WritePicture(picture, *kind, options, out, &why, warnings)) return Fail(error, output + ": " + why);
-  return WriteFile(output, out, error);
+  return WriteFileAtomically(output, out, error);
 }
 
-std::string Describe(std::span<const uint8_t> bytes) {
+bool Describe(std::span<const uint8_t> bytes, std::string* text, std::string* error_out, uint64_t memory_limit) {
   std::ostringstream out;
   const FileKind kind = KindOfBytes(bytes);
   Picture picture;
   std::string error;
-  const bool ok = ReadPicture(bytes, picture, &error);
+  const auto shape = PeekPictureShape(bytes);
+  const std::string refusal =
+      shape ? MemoryRefusal(*shape, MemoryNeed(*shape, bytes.size(), std::nullopt), memory_limit) : std::string();
+  bool ok = false;
+  if (refusal.empty()) {
+    ok = ReadPicture(bytes, picture, &error);
+  } else {
+    error = refusal;
+  }
   out << "format: " << KindName(kind) << " (" << bytes.size() << " bytes)\n";
   if (kind == FileKind::Pt1) {
     Pt1Header h;
@@ -289,8 +278,10 @@ std::string Describe(std::span<const uint8_t> bytes) {
     }
   }
   if (!ok) {
-    out << "error: " << error << "\n";
-    return out.str();
+    if (!refusal.empty()) out << "size: " << shape->width << " x " << shape->height << "\n";
+    *text = out.str();
+    *error_out = error;
+    return false;
   }
   const DecodedImage& image = picture.image;
   out << "size: " << image.width << " x " << image.height << "\n"
@@ -300,7 +291,8 @@ std::string Describe(std::span<const uint8_t> bytes) {
   if (picture.transparent) out << "transparent colour: " << Hex(*picture.transparent) << "\n";
   if (!picture.alpha.empty()) out << "alpha: yes\n";
   if (kind == FileKind::Png && picture.pt1) out << "PT1 note: " << NoteOf(*picture.pt1) << "\n";
-  return out.str();
+  *text = out.str();
+  return true;
 }
 
 bool MakePt1(std::span<const uint8_t> source, const WriteOptions& options, std::vector<uint8_t>& pt1,

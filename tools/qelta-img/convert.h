@@ -44,12 +44,19 @@ struct WriteOptions {
 bool WritePicture(const Picture& picture, FileKind kind, const WriteOptions& options, std::vector<uint8_t>& bytes,
                   std::string* error, std::vector<std::string>* warnings = nullptr);
 
+// What ConvertFile and Describe may take at most, in bytes, unless told otherwise. A picture
+// that would need more is refused before its pixels are decoded (qelta-img/memory_need.h).
+constexpr uint64_t kDefaultMemoryLimit = uint64_t(1024) << 20;
+
 // Reads `input`, writes `output` in the format its extension names.
 bool ConvertFile(const std::string& input, const std::string& output, const WriteOptions& options,
-                 std::string* error, std::vector<std::string>* warnings = nullptr);
+                 std::string* error, std::vector<std::string>* warnings = nullptr,
+                 uint64_t memory_limit = kDefaultMemoryLimit);
 
-// A few lines about a picture file, for `qelta-img info`.
-std::string Describe(std::span<const uint8_t> bytes);
+// A few lines about a picture file, for `qelta-img info`: what its header says, and when it
+// decodes, what it holds. False with *error when it does not decode.
+bool Describe(std::span<const uint8_t> bytes, std::string* text, std::string* error,
+              uint64_t memory_limit = kDefaultMemoryLimit);
 
 // A PNG (or bitmap) in memory straight to a PT1 file.
 bool MakePt1(std::span<const uint8_t> source, const WriteOptions& options, std::vector<uint8_t>& pt1,

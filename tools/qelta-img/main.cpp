@@ -3,23 +3,26 @@
 #include <cstdio>
 #include <optional>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "qelta-img/convert.h"
+#include "tool_common.h"
 
 namespace {
 
+constexpr const char* kTool = "qelta-img";
+
 constexpr const char* kHelp = R"(usage: qelta-img convert INPUT OUTPUT [options]
-       qelta-img info FILE...
+       qelta-img info FILE... [--memory-limit MIB]
+       qelta-img --help | --version
 
 convert  reads a PNG, bitmap (.bmp) or PT1 file (told apart by their content) and writes
          OUTPUT in the format its extension names: .pt1, .png or .bmp.
          8-bit pictures (palette PNGs, 1/4/8-bit bitmaps, PT1 version 1) stay 8-bit in PNG
          and bitmap output; PT1 versions 0 and 2 are always 24-bit.
-info     prints the format, size, depth and, for PT1, the header fields.
+info     prints the format, size, depth and, for PT1, the header fields, on standard
+         output; a file that cannot be read or decoded is named on standard error.
 
 options for PT1 output:
   --version N    0 (LZSS over the pixels), 1 (LZSS over grey levels: the picture must be
@@ -30,25 +33,52 @@ options for PT1 output:
                  with alpha below 128 are written in this colour.
   --x N, --y N   default position stored in the header. Default: the input's, else 0.
 
+options for both:
+  --memory-limit MIB  the most memory a picture may take to convert or describe (default
+                 1024). A larger picture is refused before its pixels are decoded, with
+                 what it would need; a 16384 x 16384 true-colour picture may need up to
+                 3.7 GiB to become PT1.
+
 A PT1 written as PNG keeps its version, key and position in a "qelta-pt1" text chunk and
 its key as the PNG's transparent colour, so that converting the PNG back gives the same
 header. Bitmaps keep neither.
 
-  --help         this text
-Exit status: 0 done, 1 a file could not be read, converted or written, 2 bad command line.
+  --help         this text; --version alone prints the tool's version
+exit status: 0 done, 1 a file could not be read, converted or written, 2 bad command line
 )";
 
-int Usage(const std::string& message) {
-  std::fprintf(stderr, "qelta-img: %s\nTry 'qelta-img --help'.\n", message.c_str());
-  return 2;
+int Usage(const std::string& message) { return qelta::tool::BadCommandLine(kTool, message); }
+
+// --memory-limit MIB at args[*i]: true when it was that option (and *error empty when its value
+// was good).
+bool MemoryLimitOption(const std::vector<std::string>& args, size_t* i, uint64_t* limit, std::string* error) {
+  if (args[*i] != "--memory-limit") return false;
+  if (*i + 1 >= args.size()) {
+    *error = "--memory-limit needs a number of MiB";
+    return true;
+  }
+  const std::string& value = args[++*i];
+  uint64_t mib = 0;
+  const bool digits = !value.empty() && value.size() <= 9 && value.find_first_not_of("0123456789") == std::string::npos;
+  if (digits) mib = std::stoull(value);
+  if (!digits || mib == 0) {
+    *error = "--memory-limit needs a positive number of MiB, not \"" + value + "\"";
+    return true;
+  }
+  *limit = mib << 20;
+  return true;
 }
 
 int Convert(const std::vector<std::string>& args) {
   std::vector<std::string> files;
   qelta::img::WriteOptions options;
+  uint64_t memory_limit = qelta::img::kDefaultMemoryLimit;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--version" || a == "--key" || a == "--x" || a == "--y") {
+    std::string bad;
+    if (MemoryLimitOption(args, &i, &memory_limit, &bad)) {
+      if (!bad.empty()) return Usage(bad);
+    } else if (a == "--version" || a == "--key" || a == "--x" || a == "--y") {
       if (i + 1 >= args.size()) return Usage(a + " needs a value");
       const std::string& value = args[++i];
       const std::optional<int32_t> v = a == "--key" ? qelta::img::ParseKey(value) : [&]() -> std::optional<int32_t> {
@@ -82,7 +112,7 @@ int Convert(const std::vector<std::string>& args) {
   if (!qelta::img::KindOfName(files[1])) return Usage(files[1] + ": the output name must end in .pt1, .png or .bmp");
   std::string error;
   std::vector<std::string> warnings;
-  const bool ok = qelta::img::ConvertFile(files[0], files[1], options, &error, &warnings);
+  const bool ok = qelta::img::ConvertFile(files[0], files[1], options, &error, &warnings, memory_limit);
   for (const std::string& w : warnings) std::fprintf(stderr, "qelta-img: warning: %s\n", w.c_str());
   if (!ok) {
     std::fprintf(stderr, "qelta-img: %s\n", error.c_str());
@@ -91,20 +121,36 @@ int Convert(const std::vector<std::string>& args) {
   return 0;
 }
 
-int Info(const std::vector<std::string>& files) {
+int Info(const std::vector<std::string>& args) {
+  std::vector<std::string> files;
+  uint64_t memory_limit = qelta::img::kDefaultMemoryLimit;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string bad;
+    if (MemoryLimitOption(args, &i, &memory_limit, &bad)) {
+      if (!bad.empty()) return Usage(bad);
+    } else if (args[i].size() > 1 && args[i][0] == '-') {
+      return Usage("unknown option " + args[i]);
+    } else {
+      files.push_back(args[i]);
+    }
+  }
   if (files.empty()) return Usage("info needs a FILE");
   int status = 0;
   for (const std::string& path : files) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "qelta-img: %s: cannot open\n", path.c_str());
+    std::vector<uint8_t> bytes;
+    std::string text, error;
+    if (!qelta::tool::ReadInput(path, &bytes, &error)) {
+      std::fprintf(stderr, "qelta-img: %s\n", error.c_str());
       status = 1;
       continue;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string text = qelta::img::Describe(bytes);
+    const bool ok = qelta::img::Describe(bytes, &text, &error, memory_limit);
     std::printf("%s:\n%s", path.c_str(), text.c_str());
-    if (text.find("\nerror: ") != std::string::npos) status = 1;
+    std::fflush(stdout);
+    if (!ok) {
+      std::fprintf(stderr, "qelta-img: %s: %s\n", path.c_str(), error.c_str());
+      status = 1;
+    }
   }
   return status;
 }
@@ -119,6 +165,7 @@ int main(int argc, char** argv) {
       return 0;
     }
   if (args.empty()) return Usage("no command");
+  if (args[0] == "--version") return qelta::tool::ShowVersion(kTool);
   const std::string command = args[0];
   args.erase(args.begin());
   if (command == "convert") return Convert(args);
