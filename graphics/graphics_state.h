@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "graphics/arena.h"
 #include "graphics/surface.h"
 #include "platform/platform.h"
 
@@ -114,6 +115,14 @@ struct AnimationState {
 constexpr int kCopyPatternCount = 16;
 constexpr int kCopyPatternFrames = kCopyPatternCount * 8;
 
+// `IconData` and the values of the icon library that only it reads back.
+struct IconState {
+  std::vector<int32_t> data;  // the byte size given by IconAlloc, in whole values
+  int64_t bytes = 0;          // that byte size
+  int32_t stored_value = 0;   // member 18, read by member 19
+  int32_t unread_value = 0;   // member 22, read by nothing
+};
+
 struct GraphicsState {
   std::array<WindowRecord, kWindowCount> windows;
   // Shown windows from bottom to top, as `OrderSubWindows` stacked them last.
@@ -128,6 +137,10 @@ struct GraphicsState {
   std::array<uint8_t, kCopyPatternFrames * 8> copy_patterns{};
 
   AnimationState animation;
+
+  Arena chips;    // `ChipArena`
+  Arena sprites;  // `SpriteArena`
+  IconState icons;
 
   // `UseMmx`: 1 = the keyed 8-bit copy takes eight pixels at a time. Only speed depends on it,
   // never a result; scripts read and set it as a runtime setting.

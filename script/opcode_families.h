@@ -24,6 +24,9 @@ std::span<const OpcodeInfo> BlitOps();          // graphics/blit_ops.cpp
 std::span<const OpcodeInfo> GrphLibOps();       // graphics/grph_lib_ops.cpp
 std::span<const OpcodeInfo> LineOps();          // graphics/line_ops.cpp
 std::span<const OpcodeInfo> AnimationOps();     // graphics/animation_ops.cpp
+std::span<const OpcodeInfo> ChipOps();          // graphics/chip_ops.cpp
+std::span<const OpcodeInfo> IconLibOps();       // graphics/icon_lib_ops.cpp
+std::span<const OpcodeInfo> ClickWaitMemberOps();  // input/click_wait_members.cpp
 std::span<const OpcodeInfo> ControlStructureOps();  // script/control_structures.cpp
 std::span<const OpcodeInfo> StringOps();            // script/string_ops.cpp
 std::span<const OpcodeInfo> CharacterClassOps();    // script/character_class_ops.cpp
