@@ -47,6 +47,7 @@ void Finish(Engine& e, GradualEffect& g) {
 
 void ResetCopyPatterns(Engine& e) {
   auto& frames = e.graphics.copy_patterns;
+  frames.fill(0);
   for (int p = 0; p < kCopyPatternCount; ++p) {
     for (int f = 0; f < 8; ++f) std::copy_n(kDefaultFrames[f], 8, frames.begin() + (p * 8 + f) * 8);
   }
@@ -59,9 +60,10 @@ void ClearGradualEffects(Engine& e) {
 
 uint8_t EffectCellRow(const Engine& e, int effect, int step, int r, int rect_height, int row_in_rect) {
   if (effect == 1) return OrderedRow(step, rect_height, row_in_rect);
-  // Frames follow each other across patterns; past the last stored frame every pixel is drawn.
+  // Frames follow each other across patterns; past the table (effects above 17 or below 1)
+  // every pixel is drawn at once.
   const int64_t frame = 8 * (int64_t(effect) - 2) + step;
-  if (effect < 2 || frame < 0 || frame >= kCopyPatternFrames) return 0xFF;
+  if (effect < 2 || effect > 17 || frame < 0 || frame >= kCopyPatternFrames) return 0xFF;
   return e.graphics.copy_patterns[static_cast<size_t>(frame) * 8 + r];
 }
 

@@ -6,6 +6,7 @@
 #include "graphics/mmx_switch.h"
 #include "graphics/palette.h"
 #include "graphics/present.h"
+#include "graphics/transition_tables.h"
 #include "graphics/window_table.h"
 
 namespace qelta {
@@ -21,6 +22,7 @@ void GraphicsBuildPalette(Engine& e) { InitPalette(e); }
 
 int GraphicsCreateScreen(Engine& e) {
   if (!CreateDIB(e, 0, 8)) return 0;
+  BuildTransitionTables(e);
   // A window opened larger than the game screen is a scale, as a resized main window is.
   const int scale = e.options.scale;
   if (scale > 100) SetWindowScale(e, scale, scale);

@@ -113,7 +113,19 @@ struct AnimationState {
 };
 
 constexpr int kCopyPatternCount = 16;
-constexpr int kCopyPatternFrames = kCopyPatternCount * 8;
+// The patterns' frames follow each other, and the last steps of pattern 17 read two frames past
+// them: the table carries two empty frames there.
+constexpr int kCopyPatternFrames = kCopyPatternCount * 8 + 2;
+
+// The tables and sizes of the blocking transitions.
+struct TransitionTables {
+  // `EffectWidth`, `EffectHeight`: window 0's size when the tables were last built.
+  int32_t width = 0, height = 0;
+  // `SineTable`: row a, column j = trunc(a x sin(pi j / 64) x 4 + 128).
+  std::array<std::array<uint8_t, 128>, 32> sine{};
+  // `RampTable`: row k, column i = i - 2k + 255, held inside 0-255.
+  std::array<std::array<uint8_t, 256>, 256> ramp{};
+};
 
 // `IconData` and the values of the icon library that only it reads back.
 struct IconState {
@@ -137,6 +149,7 @@ struct GraphicsState {
   std::array<uint8_t, kCopyPatternFrames * 8> copy_patterns{};
 
   AnimationState animation;
+  TransitionTables transitions;
 
   Arena chips;    // `ChipArena`
   Arena sprites;  // `SpriteArena`

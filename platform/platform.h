@@ -116,6 +116,9 @@ class EventSource {
   virtual bool InputQueued() = 0;
   // Remove pending button and key events (the engine's "drain input").
   virtual void DrainInput() = 0;
+  // Lets the OS serve the window while the engine holds the thread in a loop of its own (a
+  // blocking transition), so that the window does not look hung; no event reaches the engine.
+  virtual void PumpEvents() {}
   // Moves the mouse pointer to client coordinates of the scaled game screen.
   virtual void WarpMouse(int client_x, int client_y) {}
 };

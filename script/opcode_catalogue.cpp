@@ -32,6 +32,8 @@ std::vector<OpcodeInfo> JoinFamilies() {
       ChipOps(),
       IconLibOps(),
       ClickWaitMemberOps(),
+      CopyPatternOps(),
+      ExtensionOps(),
       ControlStructureOps(),
       StringOps(),
       CharacterClassOps(),
@@ -63,6 +65,7 @@ constexpr DispatcherInfo kDispatchers[] = {
     {208, MemberKind::Word, "save_grph_lib", WordLibraryOpcode, "save grph:未定義命令です"},
     // The graphics library's undefined members draw nothing and say nothing.
     {209, MemberKind::Word, "grph_lib", WordLibraryOpcode, nullptr},
+    {768, MemberKind::Byte, "extend00", Extend00, "未定義命令です extend00"},
 };
 
 }  // namespace

@@ -27,6 +27,8 @@ std::span<const OpcodeInfo> AnimationOps();     // graphics/animation_ops.cpp
 std::span<const OpcodeInfo> ChipOps();          // graphics/chip_ops.cpp
 std::span<const OpcodeInfo> IconLibOps();       // graphics/icon_lib_ops.cpp
 std::span<const OpcodeInfo> ClickWaitMemberOps();  // input/click_wait_members.cpp
+std::span<const OpcodeInfo> CopyPatternOps();   // graphics/copy_pattern_ops.cpp
+std::span<const OpcodeInfo> ExtensionOps();     // graphics/extension_ops.cpp
 std::span<const OpcodeInfo> ControlStructureOps();  // script/control_structures.cpp
 std::span<const OpcodeInfo> StringOps();            // script/string_ops.cpp
 std::span<const OpcodeInfo> CharacterClassOps();    // script/character_class_ops.cpp
@@ -34,5 +36,8 @@ std::span<const OpcodeInfo> RegisterUtilityOps();   // script/register_utility_o
 std::span<const OpcodeInfo> ImageLoadOps();     // image/loadgrph.cpp
 std::span<const OpcodeInfo> FontOps();              // text/font_ops.cpp
 std::span<const OpcodeInfo> MessageOps();           // text/message_ops.cpp
+
+// The dispatchers of the extension opcodes, whose sub-operations are rows of ExtensionOps().
+int Extend00(Engine& e);  // graphics/extension_ops.cpp
 
 }  // namespace qelta
