@@ -72,16 +72,50 @@ int TransitionScroll(Engine& e) {
   return e.stopping ? -1 : 0;
 }
 
-constexpr OpcodeInfo kOps[] = {
+// ---- 771-799: undefined ------------------------------------------------------------------
+
+int UndefinedExtension(Engine& e) {
+  ReportError(e, Sjis("未定義命令です"), BoxIcon::Warning, BoxButtons::Ok);
+  SkipInstruction(e);
+  return 0;
+}
+
+constexpr OpcodeInfo kTransitions[] = {
     {768, 0, "_effect_init", "", TransitionInit},
     {768, 1, "_effect", "VVV", Transition},
     {768, 2, "_effect_scroll", "VVVVV", TransitionScroll},
 };
 
+constexpr uint16_t kFirstUndefined = 771, kLastExtension = 799;
+
+// The transitions' rows, then one row for each undefined opcode (_extend03 to _extend31),
+// whose bytes are anything.
+std::vector<OpcodeInfo> Rows() {
+  std::vector<OpcodeInfo> rows(std::begin(kTransitions), std::end(kTransitions));
+  static const auto names = [] {
+    std::vector<std::string> n;
+    for (int op = kFirstUndefined; op <= kLastExtension; ++op) {
+      const int k = op - kFirstExtension;
+      n.push_back(std::string("_extend") + char('0' + k / 10) + char('0' + k % 10));
+    }
+    return n;
+  }();
+  for (int op = kFirstUndefined; op <= kLastExtension; ++op) {
+    rows.push_back({static_cast<uint16_t>(op), -1, names[size_t(op - kFirstUndefined)].c_str(), "B*",
+                    UndefinedExtension});
+  }
+  return rows;
+}
+
 }  // namespace
 
 int Extend00(Engine& e) { return Dispatch(e, "未定義命令です extend00"); }
+int Extend01(Engine& e) { return Dispatch(e, "未定義命令です extend01"); }
+int Extend02(Engine& e) { return Dispatch(e, "未定義命令です"); }
 
-std::span<const OpcodeInfo> ExtensionOps() { return kOps; }
+std::span<const OpcodeInfo> ExtensionOps() {
+  static const std::vector<OpcodeInfo> rows = Rows();
+  return rows;
+}
 
 }  // namespace qelta

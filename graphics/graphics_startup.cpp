@@ -2,6 +2,7 @@
 
 #include "graphics/animation.h"
 
+#include "graphics/gauge_panel.h"
 #include "graphics/gradual_effects.h"
 #include "graphics/mmx_switch.h"
 #include "graphics/palette.h"
@@ -14,6 +15,7 @@ namespace qelta {
 void GraphicsInitPre(Engine& e) {
   ResetWindowTable(e);
   DetectMmx(e);
+  GaugePanelOff(e);
 }
 
 void GraphicsMainWindowCreated(Engine& e) { AttachMainWindow(e); }

@@ -135,6 +135,22 @@ struct IconState {
   int32_t unread_value = 0;   // member 22, read by nothing
 };
 
+// The gauge panel of the extension opcodes: three gauges, a flash and a burst drawn from
+// windows 32-35 into a strip of one window. Gauge values are pixels along a 413-pixel track.
+struct GaugePanel {
+  int32_t panel_flag = -1;  // 0: live, drawn; anything else: off
+  int32_t animating = 0;    // drawn with advance on every event check
+  int32_t window = -1;      // -1: none named yet
+  int32_t sprite_current = 0, sprite_target = 0;
+  int32_t sprite_frame = 0;
+  int32_t fill_current = 0, fill_target = 0;
+  int32_t fill_mark = -1;
+  int32_t line_current = -1, line_target = -1;  // -1: hidden
+  int32_t flash_position = 0;
+  int32_t flash_state = 0;
+  int32_t burst = 0;
+};
+
 struct GraphicsState {
   std::array<WindowRecord, kWindowCount> windows;
   // Shown windows from bottom to top, as `OrderSubWindows` stacked them last.
@@ -150,6 +166,7 @@ struct GraphicsState {
 
   AnimationState animation;
   TransitionTables transitions;
+  GaugePanel gauge;
 
   Arena chips;    // `ChipArena`
   Arena sprites;  // `SpriteArena`

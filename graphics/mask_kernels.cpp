@@ -26,13 +26,14 @@ void BlendBytes(const uint8_t* a, const uint8_t* b, const uint8_t* w, uint8_t* o
     const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
     const __m128i vw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i));
     const __m128i up = _mm_subs_epu8(vb, va), down = _mm_subs_epu8(va, vb);
-    auto quotient = [&](__m128i d, __m128i (*unpack)(__m128i, __m128i)) {
-      return _mm_srli_epi16(_mm_mullo_epi16(unpack(d, zero), unpack(vw, zero)), 8);
-    };
-    const __m128i lo = _mm_sub_epi16(_mm_add_epi16(_mm_unpacklo_epi8(va, zero), quotient(up, _mm_unpacklo_epi8)),
-                                     quotient(down, _mm_unpacklo_epi8));
-    const __m128i hi = _mm_sub_epi16(_mm_add_epi16(_mm_unpackhi_epi8(va, zero), quotient(up, _mm_unpackhi_epi8)),
-                                     quotient(down, _mm_unpackhi_epi8));
+    const __m128i w_lo = _mm_unpacklo_epi8(vw, zero), w_hi = _mm_unpackhi_epi8(vw, zero);
+    auto quotient = [](__m128i d, __m128i w) { return _mm_srli_epi16(_mm_mullo_epi16(d, w), 8); };
+    const __m128i lo = _mm_sub_epi16(
+        _mm_add_epi16(_mm_unpacklo_epi8(va, zero), quotient(_mm_unpacklo_epi8(up, zero), w_lo)),
+        quotient(_mm_unpacklo_epi8(down, zero), w_lo));
+    const __m128i hi = _mm_sub_epi16(
+        _mm_add_epi16(_mm_unpackhi_epi8(va, zero), quotient(_mm_unpackhi_epi8(up, zero), w_hi)),
+        quotient(_mm_unpackhi_epi8(down, zero), w_hi));
     const __m128i blended = _mm_packus_epi16(lo, hi);
     const __m128i keep = _mm_cmpeq_epi8(vw, all);
     const __m128i result = _mm_or_si128(_mm_and_si128(keep, vb), _mm_andnot_si128(keep, blended));

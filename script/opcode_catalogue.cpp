@@ -34,6 +34,8 @@ std::vector<OpcodeInfo> JoinFamilies() {
       ClickWaitMemberOps(),
       CopyPatternOps(),
       ExtensionOps(),
+      GaugeOps(),
+      RegisterSearchOps(),
       ControlStructureOps(),
       StringOps(),
       CharacterClassOps(),
@@ -66,6 +68,8 @@ constexpr DispatcherInfo kDispatchers[] = {
     // The graphics library's undefined members draw nothing and say nothing.
     {209, MemberKind::Word, "grph_lib", WordLibraryOpcode, nullptr},
     {768, MemberKind::Byte, "extend00", Extend00, "未定義命令です extend00"},
+    {769, MemberKind::Byte, "extend01", Extend01, "未定義命令です extend01"},
+    {770, MemberKind::Byte, "extend02", Extend02, "未定義命令です"},
 };
 
 }  // namespace
