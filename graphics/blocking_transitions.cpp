@@ -1,6 +1,7 @@
 #include "graphics/blocking_transitions.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -292,8 +293,9 @@ struct MaskRoles {
   int layer = 2, mask = 3, back = 1;
 };
 
-// Per row: where the layer and the mask are read (a displacement), then the weight of each
-// pixel from its mask byte (255: the background stays).
+MaskRoles RolesOf(int32_t type) { return type == 109 ? MaskRoles{0, 2, 1} : MaskRoles{}; }
+
+// Where a row's layer and mask are read: rows below, pixels to the right.
 struct RowPlan {
   int dy = 0;
   int dx = 0;
@@ -301,24 +303,40 @@ struct RowPlan {
 
 class Compositor {
  public:
+  // What a part of a row takes: the background, the mask as it is, or the weights written for
+  // it (255: the background).
+  enum class Weights { Hidden, Plain, Given };
+  struct Part {
+    int from, to;
+    Weights kind;
+  };
+  // A row in up to three parts from left to right.
+  struct RowWeights {
+    std::array<Part, 3> parts{};
+    int count = 0;
+    RowWeights& Add(int from, int to, Weights kind) {
+      if (to > from) parts[static_cast<size_t>(count++)] = Part{from, to, kind};
+      return *this;
+    }
+  };
+
   Compositor(Run& r, MaskRoles roles) : r_(r), roles_(roles) {
     width_ = std::min({r.W, r.D->width, r.S->width});
     height_ = std::min(r.H, r.D->height);
-    weights_.resize(static_cast<size_t>(std::max(width_, 0)));
-    scratch_.resize(3 * weights_.size() + 1);
-    layer_.resize(3 * weights_.size());
-    mask_.resize(3 * weights_.size());
+    const size_t w = static_cast<size_t>(std::max(width_, 0));
+    weights_.resize(w);
+    layer_.resize(3 * w);
+    mask_.resize(3 * w);
   }
 
-  // Row y of picture k of the source, or null where the source has no such row.
-  const uint8_t* Picture(int k, int64_t y) const {
-    const int64_t row = int64_t(k) * r_.H + y;
-    if (y < 0 || y >= r_.H || row >= r_.S->height) return nullptr;
-    return r_.S->Row(static_cast<int>(row));
-  }
+  int width() const { return width_; }
+  RowWeights All(Weights kind) const { return RowWeights().Add(0, width_, kind); }
+  // x held inside the row.
+  int Column(int64_t x) const { return static_cast<int>(std::clamp<int64_t>(x, 0, width_)); }
 
   // One frame: every row from the background, with the layer composited where the weights
-  // say. plan(y) gives the displacement, weigh(y, mask, weights) the weights of a row.
+  // say. plan(y) gives the displacement; weigh(y, mask, weights) gives the parts of the row
+  // and writes the weights of its Given parts.
   template <class Plan, class Weigh>
   void Frame(Plan&& plan, Weigh&& weigh) {
     if (width_ <= 0) return;
@@ -337,28 +355,35 @@ class Compositor {
         layer = Shifted(layer, p.dx, layer_.data());
         mask = Shifted(mask, p.dx, mask_.data());
       }
-      weigh(y, mask, weights_.data());
-      if (std::all_of(weights_.begin(), weights_.end(), [](uint8_t w) { return w == 255; })) {
-        std::memmove(out, back, 3 * static_cast<size_t>(width_));
-      } else {
-        MaskBlendRow(layer, back, weights_.data(), out, static_cast<size_t>(width_), scratch_.data());
+      const RowWeights row = weigh(y, mask, weights_.data());
+      for (int k = 0; k < row.count; ++k) {
+        const Part& part = row.parts[static_cast<size_t>(k)];
+        const size_t at = 3 * static_cast<size_t>(part.from), count = static_cast<size_t>(part.to - part.from);
+        switch (part.kind) {
+          case Weights::Hidden: std::memmove(out + at, back + at, 3 * count); break;
+          case Weights::Plain: MaskBlendRowByMask(layer + at, back + at, mask + at, out + at, count); break;
+          case Weights::Given:
+            MaskBlendRow(layer + at, back + at, weights_.data() + part.from, out + at, count);
+            break;
+        }
       }
     }
     r_.ShowAll();
   }
 
   // The full composite: the mask as it is.
-  void Final() {
-    Frame([](int) { return RowPlan{}; }, [&](int, const uint8_t* m, uint8_t* w) { Plain(m, w); });
-    r_.Flush();
+  void Full() {
+    Frame([](int) { return RowPlan{}; }, [&](int, const uint8_t*, uint8_t*) { return All(Weights::Plain); });
   }
-
-  void Plain(const uint8_t* m, uint8_t* w) const {
-    for (int x = 0; x < width_; ++x) w[x] = m[3 * x];
-  }
-  int width() const { return width_; }
 
  private:
+  // Row y of picture k of the source, or null where the source has no such row.
+  const uint8_t* Picture(int k, int64_t y) const {
+    const int64_t row = int64_t(k) * r_.H + y;
+    if (y < 0 || y >= r_.H || row >= r_.S->height) return nullptr;
+    return r_.S->Row(static_cast<int>(row));
+  }
+
   // The row moved right by dx pixels, its edge pixels repeated.
   const uint8_t* Shifted(const uint8_t* row, int dx, uint8_t* into) const {
     for (int x = 0; x < width_; ++x) {
@@ -371,100 +396,135 @@ class Compositor {
   Run& r_;
   MaskRoles roles_;
   int width_ = 0, height_ = 0;
-  std::vector<uint8_t> weights_, scratch_, layer_, mask_;
+  std::vector<uint8_t> weights_, layer_, mask_;
 };
 
-// The masked reveals; false when input ended them. The final composite follows in any case.
-bool Reveal(Run& r, int32_t type) {
+struct Schedule {
+  uint32_t period;
+  int frames;
+};
+
+// The frames of each mask type (110 has none: only the final composite).
+Schedule MaskSchedule(int32_t type) {
+  switch (type) {
+    case 101: case 102: return {20, 40};
+    case 103: return {40, 16};
+    case 104: return {80, 8};
+    case 105: case 107: return {20, 1};
+    case 106: case 108: return {20, 32};
+    case 109: return {20, 18};
+    case 111: return {20, 46};
+    default: return {0, 0};
+  }
+}
+
+// Frame i of a mask type: what it reveals of the layer, composited over the background.
+void MaskFrame(Run& r, Compositor& c, int32_t type, int i) {
+  using Weights = Compositor::Weights;
+  using RowWeights = Compositor::RowWeights;
   const TransitionTables& t = r.e.graphics.transitions;
-  Compositor c(r, type == 109 ? MaskRoles{0, 2, 1} : MaskRoles{});
   const int W = c.width();
   auto none = [](int) { return RowPlan{}; };
-  auto rows = [&](auto revealed) {
-    return [&, revealed](int y, const uint8_t* m, uint8_t* w) {
-      if (revealed(y)) {
-        c.Plain(m, w);
-      } else {
-        std::fill_n(w, W, uint8_t(255));
-      }
+  auto plain = [&](int, const uint8_t*, uint8_t*) { return c.All(Weights::Plain); };
+  auto rows = [&c](auto revealed) {
+    return [&c, revealed](int y, const uint8_t*, uint8_t*) {
+      return c.All(revealed(y) ? Weights::Plain : Weights::Hidden);
     };
   };
   switch (type) {
-    case 101:  // a 128-pixel front from the left, its mask raised toward 255 ahead
-      return Frames(r, 20, 40, false, [&](int i) {
-        const int front = 16 * (i + 1);
-        c.Frame(none, [&](int, const uint8_t* m, uint8_t* w) {
-          for (int x = 0; x < W; ++x) {
-            const int behind = front - 1 - x;
-            w[x] = behind < 0 ? 255 : behind < 128 ? t.ramp[behind][m[3 * x]] : m[3 * x];
-          }
-        });
+    case 101: {  // a 128-pixel front from the left, its mask raised toward 255 ahead
+      const int64_t front = 16 * (i + 1);
+      const int ramp_from = c.Column(front - 128), ramp_to = c.Column(front);
+      c.Frame(none, [&](int, const uint8_t* m, uint8_t* w) {
+        for (int x = ramp_from; x < ramp_to; ++x) w[x] = t.ramp[front - 1 - x][m[3 * x]];
+        return RowWeights()
+            .Add(0, ramp_from, Weights::Plain)
+            .Add(ramp_from, ramp_to, Weights::Given)
+            .Add(ramp_to, W, Weights::Hidden);
       });
-    case 102:  // from the right, the weights raised 2 steps a pixel over 256 pixels behind the front
-      return Frames(r, 20, 40, false, [&](int i) {
-        const int front = r.W - 16 * (i + 1);
-        c.Frame(none, [&](int, const uint8_t* m, uint8_t* w) {
-          for (int x = 0; x < W; ++x) {
-            const int behind = x - front;
-            w[x] = behind < 0 ? 255 : behind < 256 ? t.ramp[behind][m[3 * x]] : m[3 * x];
-          }
-        });
+      return;
+    }
+    case 102: {  // from the right, the weights raised 2 steps a pixel over 256 pixels behind the front
+      const int64_t front = int64_t(r.W) - 16 * (i + 1);
+      const int ramp_from = c.Column(front), ramp_to = c.Column(front + 256);
+      c.Frame(none, [&](int, const uint8_t* m, uint8_t* w) {
+        for (int x = ramp_from; x < ramp_to; ++x) w[x] = t.ramp[x - front][m[3 * x]];
+        return RowWeights()
+            .Add(0, ramp_from, Weights::Hidden)
+            .Add(ramp_from, ramp_to, Weights::Given)
+            .Add(ramp_to, W, Weights::Plain);
       });
-    case 103:
-      return Frames(r, 40, 16, false, [&](int i) { c.Frame(none, rows([i](int y) { return y % 16 <= i; })); });
-    case 104:
-      return Frames(r, 80, 8, false, [&](int i) {
-        c.Frame(none, rows([i](int y) { return y % 16 >= 8 - i - 1 && y % 16 <= 8 + i; }));
-      });
-    case 105:
-      return Frames(r, 20, 1, false, [&](int) {
-        for (int y = 0; y < std::min(r.H, r.D->height); ++y) {
-          uint8_t* row = r.D->Row(y);
-          for (int x = 0; x < 3 * std::min(r.W, r.D->width); ++x) row[x] = uint8_t(~row[x]);
-        }
-        r.ShowAll();
-      });
-    case 106:  // a sine wave settling down, the mask lowered by 4 a frame
-      return Frames(r, 20, 32, false, [&](int i) {
-        const int amplitude = 31 - i, raise = 4 * (31 - i);
-        c.Frame([&](int y) { return RowPlan{0, t.sine[amplitude][(y + 4 * i) & 127] - 128}; },
-                [&](int, const uint8_t* m, uint8_t* w) {
-                  for (int x = 0; x < W; ++x) w[x] = uint8_t(std::min(255, m[3 * x] + raise));
-                });
-      });
+      return;
+    }
+    case 103:  // every sixteenth row, one more a frame
+      c.Frame(none, rows([i](int y) { return y % 16 <= i; }));
+      return;
+    case 104:  // from the middle of every 16-row band outward
+      c.Frame(none, rows([i](int y) { return y % 16 >= 8 - i - 1 && y % 16 <= 8 + i; }));
+      return;
+    case 105:  // every byte of the destination inverted
+      for (int y = 0; y < std::min(r.H, r.D->height); ++y) {
+        uint8_t* row = r.D->Row(y);
+        for (int x = 0; x < 3 * std::min(r.W, r.D->width); ++x) row[x] = uint8_t(~row[x]);
+      }
+      r.ShowAll();
+      return;
+    case 106: {  // a sine wave settling down, the mask lowered by 4 a frame
+      const int amplitude = 31 - i, raise = 4 * (31 - i);
+      c.Frame([&](int y) { return RowPlan{0, t.sine[amplitude][(y + 4 * i) & 127] - 128}; },
+              [&](int, const uint8_t* m, uint8_t* w) {
+                for (int x = 0; x < W; ++x) w[x] = uint8_t(std::min(255, m[3 * x] + raise));
+                return c.All(Weights::Given);
+              });
+      return;
+    }
     case 107:  // rows displaced by row 0 of the sine table over 8
-      return Frames(r, 20, 1, false, [&](int) {
-        c.Frame([&](int y) { return RowPlan{(t.sine[0][y & 127] - 128) / 8, 0}; },
-                [&](int, const uint8_t* m, uint8_t* w) { c.Plain(m, w); });
-      });
+      c.Frame([&](int y) { return RowPlan{(t.sine[0][y & 127] - 128) / 8, 0}; }, plain);
+      return;
     case 108:  // the mask raised per row by a wave, the raise lowered by 4 a frame
-      return Frames(r, 20, 32, false, [&](int i) {
-        c.Frame(none, [&](int y, const uint8_t* m, uint8_t* w) {
-          const int raise = 124 - 4 * i + t.sine[16][(y + 4 * i) & 127] - 128;
-          for (int x = 0; x < W; ++x) w[x] = uint8_t(std::clamp(m[3 * x] + raise, int(m[3 * x]), 255));
-        });
+      c.Frame(none, [&](int y, const uint8_t* m, uint8_t* w) {
+        const int raise = 124 - 4 * i + t.sine[16][(y + 4 * i) & 127] - 128;
+        for (int x = 0; x < W; ++x) w[x] = uint8_t(std::clamp(m[3 * x] + raise, int(m[3 * x]), 255));
+        return c.All(Weights::Given);
       });
-    case 109:  // the mask mapped through ramp rows 0, 15, ..., 255
-      return Frames(r, 20, 18, false, [&](int i) {
-        const auto& ramp = t.ramp[static_cast<size_t>(15 * i)];
-        c.Frame(none, [&](int, const uint8_t* m, uint8_t* w) {
-          for (int x = 0; x < W; ++x) w[x] = ramp[m[3 * x]];
-        });
+      return;
+    case 109: {  // the mask mapped through ramp rows 0, 15, ..., 255
+      const auto& ramp = t.ramp[static_cast<size_t>(std::clamp(15 * i, 0, 255))];
+      c.Frame(none, [&](int, const uint8_t* m, uint8_t* w) {
+        for (int x = 0; x < W; ++x) w[x] = ramp[m[3 * x]];
+        return c.All(Weights::Given);
       });
-    case 110:
-      return true;
-    case 111:  // from the top: the 256 rows ahead of the front fade out one step a row
-      return Frames(r, 20, 46, false, [&](int i) {
-        const int front = 16 * (i + 1);
-        c.Frame(none, [&](int y, const uint8_t* m, uint8_t* w) {
-          const int ahead = y - front;
-          for (int x = 0; x < W; ++x) w[x] = ahead < 0 ? m[3 * x] : ahead < 256 ? uint8_t(std::min(255, m[3 * x] + ahead + 1)) : 255;
-        });
+      return;
+    }
+    case 111: {  // from the top: the 256 rows ahead of the front fade out one step a row
+      const int front = 16 * (i + 1);
+      c.Frame(none, [&](int y, const uint8_t* m, uint8_t* w) {
+        const int ahead = y - front;
+        if (ahead < 0) return c.All(Weights::Plain);
+        if (ahead >= 256) return c.All(Weights::Hidden);
+        for (int x = 0; x < W; ++x) w[x] = uint8_t(std::min(255, m[3 * x] + ahead + 1));
+        return c.All(Weights::Given);
       });
-    default:  // the first picture at once
-      r.CopyRect(0, 0, r.W, r.H, 0, 0);
-      return true;
+      return;
+    }
+    default:  // the full composite
+      c.Full();
+      return;
   }
+}
+
+// The masked reveal, then the full composite in any case. Types above 111 show the first
+// picture at once instead of a reveal.
+void Reveal(Run& r, int32_t type) {
+  Compositor c(r, RolesOf(type));
+  if (type > 111) {
+    r.CopyRect(0, 0, r.W, r.H, 0, 0);
+  } else {
+    const Schedule s = MaskSchedule(type);
+    Frames(r, s.period, s.frames, false, [&](int i) { MaskFrame(r, c, type, i); });
+  }
+  c.Full();
+  r.Flush();
 }
 
 std::optional<Run> Prepare(Engine& e, int32_t destination, int32_t source) {
@@ -494,7 +554,6 @@ void RunBlockingTransition(Engine& e, int32_t type, int32_t destination, int32_t
   if (!keeps_input) e.platform.events->DrainInput();
   if (mask) {
     Reveal(r, type);
-    Compositor(r, type == 109 ? MaskRoles{0, 2, 1} : MaskRoles{}).Final();
   } else {
     const bool copies_first = type < 2 || type == 3 || type == 8 || type == 14 || type > 15;
     if (copies_first) r.CopySame(0, 0, r.W, r.H);
@@ -506,6 +565,13 @@ void RunBlockingTransition(Engine& e, int32_t type, int32_t destination, int32_t
     }
   }
   if (!keeps_input) e.platform.events->DrainInput();
+}
+
+void DrawMaskFrame(Engine& e, int32_t type, int frame, int32_t destination, int32_t source) {
+  std::optional<Run> run = Prepare(e, destination, source);
+  if (!run || run->S->color != 24 || run->D->color != 24) return;
+  Compositor c(*run, RolesOf(type));
+  MaskFrame(*run, c, type, frame);
 }
 
 int RunBlockingScroll(Engine& e, int32_t destination, int32_t source, int32_t delay, int32_t step, int32_t end) {

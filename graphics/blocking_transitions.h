@@ -19,6 +19,10 @@ namespace qelta {
 // over a background, from four pictures stacked in the source; other types copy at once.
 void RunBlockingTransition(Engine& e, int32_t type, int32_t destination, int32_t source);
 
+// Frame `frame` of a mask transition (101-111), drawn into the destination without presenting
+// it or waiting; 24-bit windows only.
+void DrawMaskFrame(Engine& e, int32_t type, int frame, int32_t destination, int32_t source);
+
 // Scrolls a tall source picture through the destination's OS window, `step` rows a frame of
 // `delay` ms, up to row `end` of the source, then copies the final part into the destination.
 // 1 when input ended it.

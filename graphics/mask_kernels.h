@@ -8,9 +8,10 @@
 
 namespace qelta {
 
-// Pixels of three bytes; `weights` has one byte per pixel. `scratch` holds 3 x pixels + 1
-// bytes. The output may be the background row itself.
-void MaskBlendRow(const uint8_t* layer, const uint8_t* back, const uint8_t* weights, uint8_t* out, size_t pixels,
-                  uint8_t* scratch);
+// Pixels of three bytes; `weights` has one byte per pixel. The output may be the background
+// row itself.
+void MaskBlendRow(const uint8_t* layer, const uint8_t* back, const uint8_t* weights, uint8_t* out, size_t pixels);
+// The same with the weight of each pixel the first (blue) byte of the mask pixel.
+void MaskBlendRowByMask(const uint8_t* layer, const uint8_t* back, const uint8_t* mask, uint8_t* out, size_t pixels);
 
 }  // namespace qelta
