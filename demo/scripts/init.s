@@ -32,6 +32,7 @@
       _gosub_text "SCENE.SO4"           ; the scene: another script file
       _gosub_text "TALK.SO4"            ; text, typed with click waits
       _timer_event_off
+      _gosub_text "STAGE.SO4"           ; night: transitions, chips, sprites, lines, a blinking mark
       _free_lib 0
       _end
 

@@ -1,6 +1,10 @@
 // The demo game, run headless to its end as the default game.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
+#include "image/png_file.h"
 #include "support/fixture_game.h"
 
 namespace qelta::test {
@@ -26,6 +30,44 @@ TEST(DemoGame, RunsHeadlessToItsEndWithoutAMessage) {
   EXPECT_EQ(text.rfind("end\t", 0), 0u) << text;
   EXPECT_NE(text.find("\tquit\n"), std::string::npos) << text;
   EXPECT_GT(ReadFile(shot).size(), 100u);
+}
+
+// The night scene, found among shots of every other tick: a blocking wipe has put in a sky with
+// star sprites and constellation lines, a character stands in chips before a box tiled from
+// chips, and the click-wait mark blinks while the box waits for its click.
+TEST(DemoGame, TheNightSceneShowsChipsSpritesLinesAndABlinkingMark) {
+  TempDir dir;
+  std::vector<std::string> args = {"--headless", "--input", Clicks(dir), "--log", dir / "log.txt"};
+  for (int tick = 40; tick <= 380; tick += 2) {
+    args.push_back("--shot");
+    args.push_back(std::to_string(tick) + ":" + (dir / ("shot" + std::to_string(tick) + ".png")));
+  }
+  const ProcessResult r = RunQelta(args, dir.path());
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  const std::string log = ReadFile(dir / "log.txt");
+  EXPECT_EQ(log.find("box\t"), std::string::npos) << log;
+  EXPECT_EQ(log.find("note\t"), std::string::npos) << log;  // no drawing program went wrong
+
+  auto rgb = [](const PngPicture& png, int x, int y) {
+    const uint8_t* p = png.image.row(y) + 3 * x;
+    return std::to_string(p[2]) + "," + std::to_string(p[1]) + "," + std::to_string(p[0]);
+  };
+  std::map<std::string, int> mark_looks;
+  int night_shots = 0;
+  for (int tick = 40; tick <= 380; tick += 2) {
+    PngPicture png;
+    if (!ReadPngFile(dir / ("shot" + std::to_string(tick) + ".png"), png)) continue;
+    // The box, by rows that the blinds of the way back replace at their first step.
+    if (rgb(png, 121, 400) != "220,220,240" || rgb(png, 300, 512) != "40,50,110") continue;
+    ++night_shots;
+    EXPECT_EQ(rgb(png, 120, 90), "255,235,120") << tick;  // a star sprite
+    EXPECT_EQ(rgb(png, 215, 72), "255,230,160") << tick;  // a constellation line
+    EXPECT_EQ(rgb(png, 382, 380), "70,90,170") << tick;   // the body chip
+    ++mark_looks[rgb(png, 653, 507)];
+  }
+  EXPECT_GE(night_shots, 4);
+  EXPECT_EQ(mark_looks.count("255,220,90"), 1u);  // the mark shown ...
+  EXPECT_EQ(mark_looks.count("40,50,110"), 1u);   // ... and hidden again
 }
 
 TEST(DemoGame, AKeyEndsTheTourEarly) {
