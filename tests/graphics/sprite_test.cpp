@@ -225,6 +225,28 @@ TEST(SpriteFiles, LyingOrMissingFilesStopTheEngine) {
   EXPECT_EQ(missing.reg(5), 0);
 }
 
+TEST(SpriteFiles, AFailedSaveSetsTheResultOrStopsTheEngine) {
+  Harness with;
+  with.Run(Asm(R"(
+      SpriteAlloc 100
+      _save_sprite "NO\\WHERE\\S.HDR", "S.DAT", R10   ; a folder that is not there
+      _let R5, 1
+      _end
+  )"));
+  EXPECT_EQ(with.reg(10), 1);
+  EXPECT_EQ(with.reg(5), 1);
+  EXPECT_TRUE(with.boxes().empty());
+  Harness without;
+  without.Run(Asm(R"(
+      SpriteAlloc 100
+      _save_sprite "NO\\WHERE\\S.HDR", "S.DAT"
+      _let R5, 1
+      _end
+  )"));
+  EXPECT_EQ(without.reg(5), 0);
+  EXPECT_FALSE(without.boxes().empty());
+}
+
 TEST(SpriteScripts, GetSprite08OnATwentyFourBitWindowThenAsksToRetry) {
   Harness h;
   h.Run(Asm(R"(

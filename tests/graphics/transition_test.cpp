@@ -127,6 +127,10 @@ TEST_F(Transitions, DropInShowsTheLowerHalfFortyRowsDownFirst) {
   EXPECT_GE(recorder.frames[1].ms, recorder.frames[0].ms + 10);
   EXPECT_EQ(Bgr(0, 5, 0), "5,60,200");
   EXPECT_EQ(Bgr(0, 5, 59), "5,119,200");
+  // A source without the lower half: the rows it lacks are not read.
+  Screen(32, 60, 1);
+  RunBlockingTransition(e(), 12, 0, 1);
+  EXPECT_EQ(Bgr(0, 5, 50), "0,0,0");
 }
 
 TEST_F(Transitions, InputEndsTheLoopEarlyAndIsRemoved) {
