@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "graphics/blit.h"
 #include "graphics/clip.h"
 #include "graphics/present.h"
 #include "graphics/window_table.h"
@@ -112,10 +113,15 @@ void CopyEffectStep(Engine& e) {
     if (ClipTogether({&ps, &pd}, &w, &h)) {
       const auto& palette = e.graphics.palette.source;
       const int sb = S->BytesPerPixel(), db = D->BytesPerPixel();
+      const CopyKey key{g.keyed, static_cast<uint8_t>(g.key_index), g.key_bgr};
       for (int row = 0; row < h; ++row) {
         const int r = pd.y - g.y + row;
         const uint8_t bits = EffectCellRow(e, g.effect, g.step, r & 7, g.h, r);
         if (!bits) continue;
+        if (bits == 0xFF) {  // the whole row: the copy's own row kernels
+          CopyPixels(e, *S, ps.x, ps.y + row, *D, pd.x, pd.y + row, w, 1, key);
+          continue;
+        }
         const uint8_t* sp = S->Row(ps.y + row) + size_t(ps.x) * sb;
         uint8_t* dp = D->Row(pd.y + row) + size_t(pd.x) * db;
         for (int col = 0; col < w; ++col, sp += sb, dp += db) {
