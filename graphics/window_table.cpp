@@ -234,6 +234,15 @@ void FreeWindow(Engine& e, int index) {
   if (had_own_window) PresentPictureArea(e, area);
 }
 
+void ExchangeSurfaces(Engine& e, int64_t a, int64_t b) {
+  WindowRecord& wa = WindowAt(e, a);
+  WindowRecord& wb = WindowAt(e, b);
+  std::swap(wa.surface, wb.surface);
+  std::swap(wa.bitmap, wb.bitmap);
+  std::swap(wa.bits, wb.bits);
+  OrderSubWindows(e);
+}
+
 void OrderSubWindows(Engine& e) {
   GraphicsState& g = e.graphics;
   ++g.restack_depth;

@@ -33,6 +33,8 @@ int CreateDIB(Engine& e, int index, int bits);
 // Stores zorder and position; a `type` 1 window gets its OS window. 1 success, 0 cancelled.
 int PlaceWindow(Engine& e, int index, int zorder, int x, int y);
 void FreeWindow(Engine& e, int index);
+// Exchanges the surfaces of two windows; every other field stays, nothing is presented.
+void ExchangeSurfaces(Engine& e, int64_t a, int64_t b);
 void OrderSubWindows(Engine& e);
 // Rebuilds src in dest with the new type and frees src. 1 success, 0 failed (engine stopped).
 int ChangeWindow(Engine& e, int dest, int src, int x, int y, int new_type);

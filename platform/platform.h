@@ -124,6 +124,9 @@ class EventSource {
   virtual void DrainInput() = 0;
   // False once no input will ever come (headless: the scripted input is used up).
   virtual bool InputMayCome() const { return true; }
+  // Lets the OS serve the window while the engine holds the thread in a loop of its own (a
+  // blocking transition), so that the window does not look hung; no event reaches the engine.
+  virtual void PumpEvents() {}
   // Moves the mouse pointer to client coordinates of the scaled game screen.
   virtual void WarpMouse(int client_x, int client_y) {}
 };

@@ -30,6 +30,15 @@ std::vector<OpcodeInfo> JoinFamilies() {
       PaletteOps(),
       BlitOps(),
       GrphLibOps(),
+      LineOps(),
+      AnimationOps(),
+      ChipOps(),
+      IconLibOps(),
+      ClickWaitMemberOps(),
+      CopyPatternOps(),
+      ExtensionOps(),
+      GaugeOps(),
+      RegisterSearchOps(),
       ControlStructureOps(),
       StringOps(),
       CharacterClassOps(),
@@ -61,6 +70,9 @@ constexpr DispatcherInfo kDispatchers[] = {
     {208, MemberKind::Word, "save_grph_lib", WordLibraryOpcode, "save grph:未定義命令です"},
     // The graphics library's undefined members draw nothing and say nothing.
     {209, MemberKind::Word, "grph_lib", WordLibraryOpcode, nullptr},
+    {768, MemberKind::Byte, "extend00", Extend00, "未定義命令です extend00"},
+    {769, MemberKind::Byte, "extend01", Extend01, "未定義命令です extend01"},
+    {770, MemberKind::Byte, "extend02", Extend02, "未定義命令です"},
 };
 
 }  // namespace

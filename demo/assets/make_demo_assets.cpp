@@ -3,8 +3,15 @@
 //   MOON.PT1   160 x 160, a moon on a key colour (24-bit, version 0, key magenta)
 //   PANEL.PT1  640 x 160, a grey panel for text (version 1 grey levels)
 //   CREST.PS1  120 x 120, a crest in 64 colours of a 256-colour palette (index 0 transparent)
+//   CHARA.PT1  256 x 128, the parts of a character and of a text box on a key colour (24-bit,
+//              version 0, key magenta): at (0, 0) the body, 96 x 128; at (96, 0) and (160, 0)
+//              the face with open and with closed eyes, 64 x 64; at (96, 64) a star, 24 x 24;
+//              at (120, 64) nine 8 x 8 tiles of a box frame (corners, edges, middle, in the
+//              order top-left, top, top-right, left, middle, right, bottom-left, bottom,
+//              bottom-right); at (192, 64) the click-wait mark, 8 x 8
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 
@@ -134,6 +141,78 @@ bool WriteBytes(const std::string& path, const std::vector<uint8_t>& file) {
   return std::fclose(f) == 0 && ok;
 }
 
+constexpr int kKeyR = 255, kKeyG = 0, kKeyB = 255;
+
+// The face in the 64 x 64 cell at (ox, 0): hair, skin, eyes open or closed, a small smile.
+void Face(DecodedImage& image, int ox, bool eyes_open) {
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const double dx = x - 32, dy = y - 34;
+      const double d = std::sqrt(dx * dx + dy * dy);
+      if (d >= 27) continue;
+      const bool hair = y < 22 || (y < 30 && std::abs(dx) > 18);
+      if (hair) {
+        Put(image, ox + x, y, 70, 40, 30);
+        continue;
+      }
+      Put(image, ox + x, y, 250, 222, 195);
+      const double left = std::hypot(x - 22, y - 34), right = std::hypot(x - 42, y - 34);
+      if (eyes_open && (left < 3.5 || right < 3.5)) Put(image, ox + x, y, 40, 30, 60);
+      if (!eyes_open && y >= 34 && y <= 35 && (std::abs(x - 22) <= 4 || std::abs(x - 42) <= 4)) {
+        Put(image, ox + x, y, 40, 30, 60);
+      }
+      const double mouth = std::hypot(x - 32, y - 40);
+      if (mouth > 7 && mouth < 8.6 && y > 44) Put(image, ox + x, y, 190, 80, 80);
+    }
+}
+
+DecodedImage Chara() {
+  DecodedImage image = Blank(256, 128);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 256; ++x) Put(image, x, y, kKeyR, kKeyG, kKeyB);
+  // The body below the face: a neck, then a robe widening toward the bottom, a light collar.
+  for (int y = 52; y < 128; ++y)
+    for (int x = 0; x < 96; ++x) {
+      const double half = y < 62 ? 6 : 14 + (y - 62) * 0.5;
+      if (std::abs(x - 48 + 0.5) >= half) continue;
+      if (y < 62) {
+        Put(image, x, y, 250, 222, 195);
+      } else if (std::abs(x - 48 + 0.5) < 20 - (y - 62) * 0.6) {
+        Put(image, x, y, 235, 235, 245);
+      } else {
+        Put(image, x, y, 70, 90, 170);
+      }
+    }
+  Face(image, 96, true);
+  Face(image, 160, false);
+  // The star: five points around (108, 76).
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 24; ++x) {
+      const double dx = x - 11.5, dy = y - 12;
+      const double angle = std::atan2(dy, dx), r = std::hypot(dx, dy);
+      const double edge = 5 + 6 * std::pow(std::abs(std::cos(2.5 * angle + 1.57)), 3);
+      if (r < edge) Put(image, 96 + x, 64 + y, 255, 235, 120);
+    }
+  // The box frame: a light border two pixels wide around a dark blue middle.
+  for (int tile = 0; tile < 9; ++tile) {
+    const int tx = tile % 3, ty = tile / 3;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const bool border = (tx == 0 && x < 2) || (tx == 2 && x >= 6) || (ty == 0 && y < 2) || (ty == 2 && y >= 6);
+        if (border) {
+          Put(image, 120 + 8 * tile + x, 64 + y, 220, 220, 240);
+        } else {
+          Put(image, 120 + 8 * tile + x, 64 + y, 40, 50, 110);
+        }
+      }
+  }
+  // The click-wait mark: a small triangle pointing down.
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      if (y < 7 && std::abs(x - 3.5) < 4 - y * 0.55) Put(image, 192 + x, 64 + y, 255, 220, 90);
+  return image;
+}
+
 bool Write(const std::string& path, const DecodedImage& image, int version, int32_t key) {
   qelta::Pt1EncodeOptions options;
   options.version = version;
@@ -156,7 +235,8 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   const bool ok = Write(dir + "/SKY.PT1", Sky(), 2, -1) && Write(dir + "/MOON.PT1", Moon(), 0, 0xFF00FF) &&
-                  Write(dir + "/PANEL.PT1", Panel(), 1, -1) && WriteCrest(dir + "/CREST.PS1");
+                  Write(dir + "/PANEL.PT1", Panel(), 1, -1) && WriteCrest(dir + "/CREST.PS1") &&
+                  Write(dir + "/CHARA.PT1", Chara(), 0, 0xFF00FF);
   if (!ok) std::fprintf(stderr, "make_demo_assets: cannot write the pictures into %s\n", dir.c_str());
   return ok ? 0 : 1;
 }

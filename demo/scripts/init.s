@@ -33,6 +33,7 @@
       _gosub_text "TALK.SO4"            ; text, typed with click waits
       _gosub_text "CREST.SO4"           ; a palette picture, saved and loaded back
       _timer_event_off
+      _gosub_text "STAGE.SO4"           ; night: transitions, chips, sprites, lines, a blinking mark
       _free_lib 0
       _end
 

@@ -307,6 +307,9 @@ bool SdlBackend::InputQueued() {
   return false;
 }
 
+// The events stay queued for the event loop; the OS only sees the window served.
+void SdlBackend::PumpEvents() { SDL_PumpEvents(); }
+
 void SdlBackend::DrainInput() {
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);

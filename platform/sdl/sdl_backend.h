@@ -57,6 +57,7 @@ class SdlBackend : public Clock, public Dialogs, public EventSource, public Disp
   bool IsKeyDown(int virtual_key) override;
   bool InputQueued() override;
   void DrainInput() override;
+  void PumpEvents() override;
   void WarpMouse(int client_x, int client_y) override;
 
   // Display

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "image/png_file.h"
 #include "support/fixture_game.h"
@@ -20,25 +23,72 @@ std::string Clicks(const TempDir& dir) {
 
 TEST(DemoGame, RunsHeadlessToItsEndWithoutAMessage) {
   TempDir dir;
-  const std::string log = dir / "log.txt", shot = dir / "end.png", data = dir / "data";
-  const ProcessResult r = RunQelta(
-      {"--headless", "--input", Clicks(dir), "--log", log, "--screenshot", shot, "--data-dir", data}, dir.path());
+  const std::string log = dir / "log.txt", data = dir / "data";
+  std::vector<std::string> args = {"--headless", "--input", Clicks(dir), "--log", log, "--data-dir", data};
+  for (int tick = 40; tick <= 400; tick += 4) {
+    args.push_back("--shot");
+    args.push_back(std::to_string(tick) + ":" + (dir / ("shot" + std::to_string(tick) + ".png")));
+  }
+  const ProcessResult r = RunQelta(args, dir.path());
   ASSERT_EQ(r.exit_status, 0) << r.output;
   const std::string text = ReadFile(log);
   EXPECT_EQ(text.find("box\t"), std::string::npos) << text;
   EXPECT_EQ(text.rfind("end\t", 0), 0u) << text;
   EXPECT_NE(text.find("\tquit\n"), std::string::npos) << text;
 
-  // The crest, a palette picture, was saved with the sky around it and loaded back beside it.
+  // The crest, a palette picture, was saved with the sky around it and loaded back beside it:
+  // some shot shows the two side by side, the same pixel for pixel.
   EXPECT_EQ(ReadFile(data + "/SNAPSHOT.BMP").size(), 140u * 420 + 56);
-  PngPicture end;
-  ASSERT_TRUE(ReadPngFile(shot, end));
-  int differing = 0;
-  for (int y = 210; y < 350; ++y)
-    for (int x = 50; x < 190; ++x)
-      differing += std::memcmp(end.image.row(y) + 3 * x, end.image.row(y) + 3 * (x + 170), 3) != 0;
-  EXPECT_EQ(differing, 0);
-  EXPECT_NE(std::memcmp(end.image.row(280) + 3 * 120, end.image.row(280) + 3 * 50, 3), 0) << "the crest is there";
+  int crest_shots = 0;
+  for (int tick = 40; tick <= 400; tick += 4) {
+    PngPicture shot;
+    if (!ReadPngFile(dir / ("shot" + std::to_string(tick) + ".png"), shot)) continue;
+    if (std::memcmp(shot.image.row(280) + 3 * 120, shot.image.row(280) + 3 * 50, 3) == 0) continue;  // no crest
+    int differing = 0;
+    for (int y = 210; y < 350; ++y)
+      for (int x = 50; x < 190; ++x)
+        differing += std::memcmp(shot.image.row(y) + 3 * x, shot.image.row(y) + 3 * (x + 170), 3) != 0;
+    crest_shots += differing == 0;
+  }
+  EXPECT_GE(crest_shots, 1);
+}
+
+// The night scene, found among shots of every other tick: a blocking wipe has put in a sky with
+// star sprites and constellation lines, a character stands in chips before a box tiled from
+// chips, and the click-wait mark blinks while the box waits for its click.
+TEST(DemoGame, TheNightSceneShowsChipsSpritesLinesAndABlinkingMark) {
+  TempDir dir;
+  std::vector<std::string> args = {"--headless", "--input", Clicks(dir), "--log", dir / "log.txt"};
+  for (int tick = 40; tick <= 380; tick += 2) {
+    args.push_back("--shot");
+    args.push_back(std::to_string(tick) + ":" + (dir / ("shot" + std::to_string(tick) + ".png")));
+  }
+  const ProcessResult r = RunQelta(args, dir.path());
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  const std::string log = ReadFile(dir / "log.txt");
+  EXPECT_EQ(log.find("box\t"), std::string::npos) << log;
+  EXPECT_EQ(log.find("note\t"), std::string::npos) << log;  // no drawing program went wrong
+
+  auto rgb = [](const PngPicture& png, int x, int y) {
+    const uint8_t* p = png.image.row(y) + 3 * x;
+    return std::to_string(p[2]) + "," + std::to_string(p[1]) + "," + std::to_string(p[0]);
+  };
+  std::map<std::string, int> mark_looks;
+  int night_shots = 0;
+  for (int tick = 40; tick <= 380; tick += 2) {
+    PngPicture png;
+    if (!ReadPngFile(dir / ("shot" + std::to_string(tick) + ".png"), png)) continue;
+    // The box, by rows that the blinds of the way back replace at their first step.
+    if (rgb(png, 121, 400) != "220,220,240" || rgb(png, 300, 512) != "40,50,110") continue;
+    ++night_shots;
+    EXPECT_EQ(rgb(png, 120, 90), "255,235,120") << tick;  // a star sprite
+    EXPECT_EQ(rgb(png, 215, 72), "255,230,160") << tick;  // a constellation line
+    EXPECT_EQ(rgb(png, 382, 380), "70,90,170") << tick;   // the body chip
+    ++mark_looks[rgb(png, 653, 507)];
+  }
+  EXPECT_GE(night_shots, 4);
+  EXPECT_EQ(mark_looks.count("255,220,90"), 1u);  // the mark shown ...
+  EXPECT_EQ(mark_looks.count("40,50,110"), 1u);   // ... and hidden again
 }
 
 TEST(DemoGame, AKeyEndsTheTourEarly) {
