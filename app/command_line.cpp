@@ -32,7 +32,7 @@ const char* UsageText() {
       "  --ticks N               end after N ticks (exit status 3 if the script had not ended)\n"
       "  --input FILE            scripted input, one event a line: \"<tick> <event> <args>\"\n"
       "                          (click X Y [right|middle], down/up X Y [right|middle], move X Y,\n"
-      "                          key NAME, wheel N, menu ID, close)\n"
+      "                          key NAME, keydown/keyup NAME, wheel N, menu ID, close)\n"
       "  --answers LIST          answers for message boxes, in order: ok,cancel,retry,yes,no or a number\n"
       "  --log FILE              log message boxes, script output and the end, in UTF-8\n"
       "  --dump-registers FILE   at the end: every register, little-endian 32-bit\n"

@@ -171,6 +171,7 @@ int InitNext(Engine& e) {
   if (!TextCreateKanjiWindow(e)) return 0;
   if (!GraphicsCreateScreen(e)) return 0;
   FillOpcodeTable(e);
+  if (!TextCreateChoiceImages(e)) return 0;
   return 1;
 }
 

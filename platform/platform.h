@@ -118,6 +118,9 @@ class EventSource {
   virtual void DrainInput() = 0;
   // Moves the mouse pointer to client coordinates of the scaled game screen.
   virtual void WarpMouse(int client_x, int client_y) {}
+  // Where the mouse pointer is now, in client coordinates of the scaled game screen; false
+  // when the backend cannot tell.
+  virtual bool PointerPosition(int* client_x, int* client_y) { return false; }
 };
 
 // ---- presentation -------------------------------------------------------------------------

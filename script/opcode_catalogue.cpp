@@ -33,6 +33,7 @@ std::vector<OpcodeInfo> JoinFamilies() {
       RegisterUtilityOps(),
       FontOps(),
       MessageOps(),
+      ChoiceOps(),
   };
   for (auto family : families) {
     all.insert(all.end(), family.begin(), family.end());

@@ -29,5 +29,6 @@ std::span<const OpcodeInfo> RegisterUtilityOps();   // script/register_utility_o
 std::span<const OpcodeInfo> ImageLoadOps();     // image/loadgrph.cpp
 std::span<const OpcodeInfo> FontOps();              // text/font_ops.cpp
 std::span<const OpcodeInfo> MessageOps();           // text/message_ops.cpp
+std::span<const OpcodeInfo> ChoiceOps();            // text/choice_ops.cpp
 
 }  // namespace qelta

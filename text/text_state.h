@@ -1,6 +1,6 @@
 // State of the text subsystem: the kanji window, the gaiji strip, the fonts, the anti-aliasing
-// weights, the writing direction, the font list, the message being typed and the click-wait
-// mark.
+// weights, the writing direction, the font list, the message being typed, the click-wait
+// mark and the choices.
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "text/choice_types.h"
 #include "text/glyph_cache.h"
 #include "text/one_bit_mask.h"
 
@@ -88,6 +89,8 @@ struct TextState {
   MessageState message;
   MessageSettings settings;
   ClickWaitMark mark;
+
+  ChoiceState choices;
 };
 
 }  // namespace qelta

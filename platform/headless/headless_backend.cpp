@@ -102,6 +102,14 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptedInput>* out, 
       push(ev);
       ev.kind = InputKind::KeyUp;
       push(ev);
+    } else if (kind == "keydown" || kind == "keyup") {
+      if (w.size() != 3) return fail("expected a key name");
+      const int vk = VirtualKeyByName(w[2]);
+      if (vk < 0) return fail("unknown key name");
+      InputEvent ev;
+      ev.key = vk;
+      ev.kind = kind == "keydown" ? InputKind::KeyDown : InputKind::KeyUp;
+      push(ev);
     } else if (kind == "wheel") {
       if (n.size() != 1 || w.size() != 3) return fail("expected a wheel count");
       InputEvent ev;
@@ -260,6 +268,10 @@ PlatformEvent HeadlessBackend::WaitEvent() {
 }
 
 void HeadlessBackend::TrackKeyState(const InputEvent& ev) {
+  if (ev.kind == InputKind::MouseMove || ev.kind == InputKind::ButtonDown || ev.kind == InputKind::ButtonUp) {
+    pointer_x_ = ev.x;
+    pointer_y_ = ev.y;
+  }
   switch (ev.kind) {
     case InputKind::ButtonDown: down_.insert(static_cast<int>(ev.button)); break;
     case InputKind::ButtonUp: down_.erase(static_cast<int>(ev.button)); break;

@@ -64,6 +64,16 @@ class HeadlessBackend : public Clock, public Dialogs, public EventSource, public
   bool IsKeyDown(int virtual_key) override { return down_.count(virtual_key) != 0; }
   bool InputQueued() override;
   void DrainInput() override;
+  // The pointer goes where it is moved; no event follows.
+  void WarpMouse(int client_x, int client_y) override {
+    pointer_x_ = client_x;
+    pointer_y_ = client_y;
+  }
+  bool PointerPosition(int* client_x, int* client_y) override {
+    *client_x = pointer_x_;
+    *client_y = pointer_y_;
+    return true;
+  }
 
   // Display
   bool OpenMainWindow(int width, int height, int scale_x, int scale_y, const std::string& caption) override;
@@ -89,6 +99,7 @@ class HeadlessBackend : public Clock, public Dialogs, public EventSource, public
   std::vector<std::string> answers_;
   size_t next_answer_ = 0;
   std::set<int> down_;
+  int pointer_x_ = 0, pointer_y_ = 0;  // client coordinates of the last pointer event
   std::multimap<uint64_t, std::string> shots_;
   std::string shot_error_;
   Picture frame_;
