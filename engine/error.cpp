@@ -40,9 +40,9 @@ const char* AnswerName(BoxAnswer answer) {
 }
 
 // Log fields are tab-separated; line breaks and tabs inside a field are escaped.
-std::string LogField(std::string_view sjis) {
+std::string EscapedField(std::string_view utf8) {
   std::string out;
-  for (char c : SjisToUtf8(sjis)) {
+  for (char c : utf8) {
     if (c == '\n') out += "\\n";
     else if (c == '\r') out += "\\r";
     else if (c == '\t') out += "\\t";
@@ -52,7 +52,19 @@ std::string LogField(std::string_view sjis) {
   return out;
 }
 
+std::string LogField(std::string_view sjis) { return EscapedField(SjisToUtf8(sjis)); }
+
 }  // namespace
+
+void LogLine(Engine& e, std::string_view kind, std::initializer_list<std::string_view> fields) {
+  if (!e.platform.log) return;
+  std::string line(kind);
+  line += "\t" + std::to_string(e.platform.events->TickCount());
+  for (std::string_view f : fields) line += "\t" + EscapedField(f);
+  e.platform.log->WriteLine(line);
+}
+
+void LogNote(Engine& e, std::string_view utf8) { LogLine(e, "note", {utf8}); }
 
 BoxAnswer ShowBox(Engine& e, std::string_view caption, std::string_view text, BoxIcon icon,
                   BoxButtons buttons) {

@@ -1,6 +1,7 @@
 // The one way failures reach the player, and the one way the engine is stopped.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,11 @@ bool TextEntryDialog(Engine& e, const TextEntryRequest& request, std::string* te
 // Every box is written to the log with its answer.
 BoxAnswer ShowBox(Engine& e, std::string_view caption, std::string_view text, BoxIcon icon,
                   BoxButtons buttons);
+
+// One line of the log: the kind, the tick, then the fields (UTF-8; line breaks, tabs and
+// backslashes inside a field are escaped as in the box lines).
+void LogLine(Engine& e, std::string_view kind, std::initializer_list<std::string_view> fields);
+// A "note" line: something the engine passed over or changed, for the developer.
+void LogNote(Engine& e, std::string_view utf8);
 
 }  // namespace qelta

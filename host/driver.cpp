@@ -1,5 +1,6 @@
 #include "host/driver.h"
 
+#include "archive/archive_state.h"
 #include "base/encoding.h"
 #include "engine/error.h"
 #include "graphics/graphics_startup.h"
@@ -15,9 +16,40 @@
 namespace qelta {
 namespace {
 
+// A word of the spawn line as a command line would hold it.
+std::string QuotedWord(const std::string& w) {
+  if (!w.empty() && w.find_first_of(" \t\"") == std::string::npos) return w;
+  std::string q = "\"";
+  for (char c : w) q += c == '"' ? std::string("\\\"") : std::string(1, c);
+  return q + "\"";
+}
+
 int ScreenDimension(const Engine& e, int line) {
   const int64_t v = ConfigNumber(ConfigLine(e, line));
   return v > 0 && v <= 16384 ? static_cast<int>(v) : 0;
+}
+
+// The exit command the script set: logged, then started where the backend starts processes.
+void StartExitCommandOf(Engine& e) {
+  const HostState& h = e.host;
+  std::vector<std::string> words = SplitWindowsCommandLine(SjisToUtf8(h.exit_command));
+  // Windows paths of the game's drives become the host paths they map to.
+  PathResolver& resolver = e.archive.resolver;
+  if (!words.empty() && words[0].find_first_of("\\:") != std::string::npos) {
+    if (auto program = resolver.Find(Utf8ToSjis(words[0]), PathKind::File)) words[0] = *program;
+  }
+  std::string dir = SjisToUtf8(h.exit_command_dir);
+  if (!h.exit_command_dir.empty()) {
+    if (auto folder = resolver.Find(h.exit_command_dir, PathKind::Directory)) dir = *folder;
+  }
+  std::string arguments;
+  for (size_t i = 1; i < words.size(); ++i) arguments += (i > 1 ? " " : "") + QuotedWord(words[i]);
+  LogLine(e, "spawn", {words.empty() ? std::string() : words[0], arguments, dir});
+  if (!e.platform.spawns_processes) return;
+  while (!SpawnProcess(words, dir)) {
+    const std::string text = h.exit_command + Sjis(" の起動に失敗しました dir:") + h.exit_command_dir;
+    if (ShowBox(e, ConfigLine(e, 1), text, BoxIcon::Warning, BoxButtons::RetryCancel) != BoxAnswer::Retry) break;
+  }
 }
 
 bool EndStartup(Engine& e, EndReason reason, int status) {
@@ -91,13 +123,7 @@ RunResult FinishEngine(Engine& e) {
   }
   h.run_over = true;
   DestroyMainWindow(e);
-  if (!h.exit_command.empty()) {
-    const std::string command = SjisToUtf8(h.exit_command), dir = SjisToUtf8(h.exit_command_dir);
-    while (!StartExitCommand(command, dir)) {
-      const std::string text = h.exit_command + Sjis(" の起動に失敗しました dir:") + h.exit_command_dir;
-      if (ShowBox(e, ConfigLine(e, 1), text, BoxIcon::Warning, BoxButtons::RetryCancel) != BoxAnswer::Retry) break;
-    }
-  }
+  if (!h.exit_command.empty()) StartExitCommandOf(e);
   return {EndReason::Quit, h.quit_code};
 }
 

@@ -13,6 +13,10 @@ void InputRuntimeReset(Engine& e) {
   in.current_region = 0;
   // The lists and the available flag stay: only an initialisation empties them.
   if (in.wheel.available) in.wheel.enabled = 0;
+  if (in.cursor_shown == 0) {
+    e.platform.display->ShowCursor(true);
+    in.cursor_shown = 1;
+  }
 }
 
 }  // namespace qelta

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <deque>
 
+#include "input/settings_bindings.h"
+
 namespace qelta {
 
 // Mouse buttons as the input code knows them: after the system's button swap.
@@ -99,6 +101,11 @@ struct InputState {
 
   // The full-screen menu bar is shown (the script's cursor moves are then ignored).
   int32_t menu_bar_shown = 0;
+
+  // 0 after a script hid the mouse cursor; showing and hiding never stack.
+  int32_t cursor_shown = 1;
+  // What the detailed settings dialog will show.
+  SettingsBindings settings_dialog;
 };
 
 }  // namespace qelta

@@ -158,6 +158,10 @@ class Display {
   }
   // True while the game is shown full screen.
   virtual bool Fullscreen() const { return false; }
+  // Shows or hides the mouse pointer over the game.
+  virtual void ShowCursor(bool shown) {}
+  // Brings the main window to the top, makes it the active window and gives it the keyboard.
+  virtual void BringToFront() {}
 };
 
 // ---- log ----------------------------------------------------------------------------------
@@ -176,6 +180,9 @@ struct Platform {
   EventSource* events = nullptr;
   Display* display = nullptr;
   Log* log = nullptr;  // may be null: nothing is logged
+  // False for a backend that starts no process: where the engine would start one, the log's
+  // "spawn" line is all that happens.
+  bool spawns_processes = true;
 };
 
 }  // namespace qelta

@@ -161,6 +161,7 @@ Platform HeadlessBackend::platform(Log* log) {
   p.events = this;
   p.display = this;
   p.log = log;
+  p.spawns_processes = false;
   return p;
 }
 

@@ -84,6 +84,8 @@ class HeadlessBackend : public Clock, public Dialogs, public EventSource, public
     scale_x_ = scale_x;
     scale_y_ = scale_y;
   }
+  void ShowCursor(bool shown) override { cursor_shown_ = shown; }
+  bool cursor_shown() const { return cursor_shown_; }
   int scale_x() const { return scale_x_; }
   int scale_y() const { return scale_y_; }
 
@@ -104,6 +106,7 @@ class HeadlessBackend : public Clock, public Dialogs, public EventSource, public
   std::string shot_error_;
   Picture frame_;
   int scale_x_ = 100, scale_y_ = 100;
+  bool cursor_shown_ = true;
 };
 
 }  // namespace qelta

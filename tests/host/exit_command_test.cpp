@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "host/exit_command.h"
 #include "support/fixture_game.h"
@@ -18,6 +20,25 @@ TEST(ExitCommand, StartsTheProgramInItsFolderWithoutAShell) {
   EXPECT_TRUE(std::filesystem::exists(dir / "made by exit command"));
   EXPECT_TRUE(std::filesystem::exists(dir / "'$HOME'"));
   EXPECT_TRUE(std::filesystem::exists(dir / ";x"));
+}
+
+TEST(ExitCommand, CommandLinesSplitAsWindowsProgramsSplitThem) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"prog a b", {"prog", "a", "b"}},
+      {"  prog\t a  ", {"prog", "a"}},
+      {"\"C:\\Program Files\\x.exe\" /s", {"C:\\Program Files\\x.exe", "/s"}},
+      {"C:\\dir\\x.exe \"a b\"", {"C:\\dir\\x.exe", "a b"}},
+      {"p a\\\\b", {"p", "a\\\\b"}},           // backslashes before no quote stay
+      {"p a\\\\\"b c\"", {"p", "a\\b c"}},         // two before a quote: one, and the quote groups
+      {"p a\\\"b", {"p", "a\"b"}},                // one before a quote: the quote itself
+      {"p \"a\"\"b\"", {"p", "a\"b"}},             // a doubled quote inside quotes
+      {"p \"\"", {"p", ""}},                        // an empty word in quotes
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitWindowsCommandLine(c.line), c.words) << c.line;
 }
 
 TEST(ExitCommand, AProgramThatCannotStartIsAFailure) {
