@@ -66,6 +66,34 @@ void LogLine(Engine& e, std::string_view kind, std::initializer_list<std::string
 
 void LogNote(Engine& e, std::string_view utf8) { LogLine(e, "note", {utf8}); }
 
+namespace {
+
+// A pop-up's items for its log line: "text=command", "-" for a separator, "text[...]" for a
+// cascading pop-up, "(picture)=command"; a tick and a grey item are marked.
+std::string DescribeMenu(const std::vector<MenuEntry>& items) {
+  std::string out;
+  for (const MenuEntry& item : items) {
+    if (!out.empty()) out += ", ";
+    switch (item.kind) {
+      case MenuEntry::Kind::Separator: out += "-"; continue;
+      case MenuEntry::Kind::Popup: out += SjisToUtf8(item.text) + "[" + DescribeMenu(item.items) + "]"; break;
+      case MenuEntry::Kind::Picture: out += "(picture)=" + std::to_string(item.command); break;
+      case MenuEntry::Kind::Text: out += SjisToUtf8(item.text) + "=" + std::to_string(item.command); break;
+    }
+    if (item.checked) out += " (checked)";
+    if (!item.enabled) out += " (grey)";
+  }
+  return out;
+}
+
+}  // namespace
+
+int PopupMenuDialog(Engine& e, const std::vector<MenuEntry>& items, int client_x, int client_y) {
+  const int command = e.platform.dialogs->TrackPopupMenu(items, client_x, client_y);
+  LogLine(e, "popup", {DescribeMenu(items), command ? std::to_string(command) : std::string("cancel")});
+  return command;
+}
+
 BoxAnswer ShowBox(Engine& e, std::string_view caption, std::string_view text, BoxIcon icon,
                   BoxButtons buttons) {
   BoxRequest request{std::string(caption), std::string(text), icon, buttons};

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/engine.h"
 
@@ -24,6 +25,10 @@ bool TextEntryDialog(Engine& e, const TextEntryRequest& request, std::string* te
 // Every box is written to the log with its answer.
 BoxAnswer ShowBox(Engine& e, std::string_view caption, std::string_view text, BoxIcon icon,
                   BoxButtons buttons);
+
+// A pop-up menu of the platform at a point (client coordinates), logged as "popup", tick, its
+// items, the command chosen or "cancel". Returns the command, 0 when none was chosen.
+int PopupMenuDialog(Engine& e, const std::vector<MenuEntry>& items, int client_x, int client_y);
 
 // One line of the log: the kind, the tick, then the fields (UTF-8; line breaks, tabs and
 // backslashes inside a field are escaped as in the box lines).

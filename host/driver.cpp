@@ -110,7 +110,10 @@ bool DeliverEvent(Engine& e, const PlatformEvent& event) {
       DestroyMainWindow(e);
       return false;
     case PlatformEvent::Input: HandleInput(e, event.input); break;
-    case PlatformEvent::Tick: Tick(e); break;
+    case PlatformEvent::Tick:
+      Tick(e);
+      HandlePostedMessages(e);
+      break;
   }
   return EngineRunning(e);
 }

@@ -18,6 +18,7 @@
 #include "host/scheduler.h"
 #include "host/window_messages.h"
 #include "input/input_reset.h"
+#include "input/menus.h"
 #include "base/encoding.h"
 #include "script/call_stacks.h"
 #include "script/event_hooks.h"
@@ -170,6 +171,7 @@ int InitNext(Engine& e) {
   GraphicsBuildPalette(e);
   if (!TextCreateKanjiWindow(e)) return 0;
   if (!GraphicsCreateScreen(e)) return 0;
+  CreateMenuTable(e);
   FillOpcodeTable(e);
   if (!TextCreateChoiceImages(e)) return 0;
   return 1;
@@ -180,6 +182,7 @@ void Shutdown(Engine& e) {
   if (h.shut_down) return;
   h.shut_down = true;
   if (e.options.at_end) e.options.at_end(e);
+  DestroyAllMenus(e);
   ShutdownFileAccess(e);
   ReleaseInstanceLock(h.instance_lock_fd);
   h.instance_lock_fd = -1;

@@ -21,6 +21,7 @@ std::vector<OpcodeInfo> JoinFamilies() {
       EventOps(),
       InputOps(),
       SystemMouseOps(),
+      MenuOps(),
       MainWindowOps(),
       HostLibraryOps(),
       ImageLoadOps(),

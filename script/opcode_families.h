@@ -17,6 +17,7 @@ std::span<const OpcodeInfo> ScriptFileOps();    // script/script_file_ops.cpp
 std::span<const OpcodeInfo> EventOps();         // script/event_ops.cpp
 std::span<const OpcodeInfo> InputOps();         // input/input_ops.cpp
 std::span<const OpcodeInfo> SystemMouseOps();   // input/system_mouse_ops.cpp
+std::span<const OpcodeInfo> MenuOps();          // input/menu_ops.cpp
 std::span<const OpcodeInfo> MainWindowOps();    // host/main_window_ops.cpp
 std::span<const OpcodeInfo> HostLibraryOps();   // host/host_library_ops.cpp
 std::span<const OpcodeInfo> WindowOps();        // graphics/window_ops.cpp

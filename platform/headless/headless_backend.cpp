@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "image/png_file.h"
+#include "platform/menu_layout.h"
 
 namespace qelta {
 namespace {
@@ -205,6 +206,30 @@ LocalTime HeadlessBackend::LocalNow() {
   t.second = static_cast<int>(in_day / 1000 % 60);
   t.milliseconds = static_cast<int>(in_day % 1000);
   return t;
+}
+
+// True when an enabled item of the menu or of the pop-ups it opens sends the command.
+static bool OffersCommand(const std::vector<MenuEntry>& items, int command) {
+  for (const MenuEntry& item : items) {
+    if (!item.enabled) continue;
+    if (item.kind == MenuEntry::Kind::Popup && OffersCommand(item.items, command)) return true;
+    if ((item.kind == MenuEntry::Kind::Text || item.kind == MenuEntry::Kind::Picture) && item.command == command) {
+      return true;
+    }
+  }
+  return false;
+}
+
+int HeadlessBackend::TrackPopupMenu(const std::vector<MenuEntry>& items, int, int) {
+  if (next_answer_ >= answers_.size()) return 0;
+  long long n;
+  if (!ParseInt(answers_[next_answer_++], &n) || n <= 0 || n > 0xFFFF) return 0;
+  return OffersCommand(items, static_cast<int>(n)) ? static_cast<int>(n) : 0;
+}
+
+int HeadlessBackend::SetMenuBar(const std::vector<MenuEntry>& bar) {
+  menu_bar_ = bar;
+  return MenuBarHeight(LayoutMenuBar(bar, frame_.width, EstimatedLabelWidth));
 }
 
 bool HeadlessBackend::EnterText(const TextEntryRequest&, std::string*) {

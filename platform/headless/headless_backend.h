@@ -57,6 +57,9 @@ class HeadlessBackend : public Clock, public Dialogs, public EventSource, public
   BoxAnswer ShowMessageBox(const BoxRequest& request) override;
   // "ok" keeps the text as it is and accepts; anything else, or no answer left, cancels.
   bool EnterText(const TextEntryRequest& request, std::string* text) override;
+  // A number chooses the enabled item with that command; anything else, or no answer left,
+  // closes the pop-up with nothing chosen.
+  int TrackPopupMenu(const std::vector<MenuEntry>& items, int client_x, int client_y) override;
 
   // EventSource
   PlatformEvent WaitEvent() override;
@@ -85,6 +88,9 @@ class HeadlessBackend : public Clock, public Dialogs, public EventSource, public
     scale_y_ = scale_y;
   }
   void ShowCursor(bool shown) override { cursor_shown_ = shown; }
+  // The bar's rows are laid out with a fixed estimate of the labels' widths.
+  int SetMenuBar(const std::vector<MenuEntry>& bar) override;
+  const std::vector<MenuEntry>& menu_bar() const { return menu_bar_; }
   bool cursor_shown() const { return cursor_shown_; }
   int scale_x() const { return scale_x_; }
   int scale_y() const { return scale_y_; }
@@ -107,6 +113,7 @@ class HeadlessBackend : public Clock, public Dialogs, public EventSource, public
   Picture frame_;
   int scale_x_ = 100, scale_y_ = 100;
   bool cursor_shown_ = true;
+  std::vector<MenuEntry> menu_bar_;
 };
 
 }  // namespace qelta
