@@ -4,6 +4,7 @@
 
 #include "engine/wait_modes.h"
 #include "base/encoding.h"
+#include "platform/script_box.h"
 
 namespace qelta {
 namespace {
@@ -104,6 +105,14 @@ BoxAnswer ShowBox(Engine& e, std::string_view caption, std::string_view text, Bo
                        "\t" + LogField(text) + "\t" + AnswerName(answer);
     e.platform.log->WriteLine(line);
   }
+  return answer;
+}
+
+int ScriptMessageBox(Engine& e, std::string_view caption, std::string_view text, uint32_t type) {
+  const ScriptBoxRequest request{std::string(caption), std::string(text), type};
+  const int answer = e.platform.dialogs->ShowScriptBox(request);
+  LogLine(e, "box", {ScriptBoxIconName(ScriptBoxIconOf(type)), ScriptBoxButtonsName(type), SjisToUtf8(caption),
+                     SjisToUtf8(text), ScriptBoxAnswerName(answer)});
   return answer;
 }
 

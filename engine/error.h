@@ -1,6 +1,7 @@
 // The one way failures reach the player, and the one way the engine is stopped.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -16,6 +17,10 @@ BoxAnswer ReportError(Engine& e, std::string_view first, std::string_view second
                       BoxButtons buttons);
 // Destroys the main window, which runs the shutdown, and posts the quit message.
 void StopEngine(Engine& e);
+
+// The script's message box (op 51): buttons, icon and default button by the platform's type
+// bits. Logged as a "box" line; returns the code of the pressed button.
+int ScriptMessageBox(Engine& e, std::string_view caption, std::string_view text, uint32_t type);
 
 // The text-entry dialog of the platform, logged as "dialog", tick, name, answer (and the
 // text accepted). True after OK.

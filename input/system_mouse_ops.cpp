@@ -1,4 +1,4 @@
-// The system/mouse libraries: the members of op 229 for the cursor, input, keys, system
+// The script's message box (op 51) and the system/mouse libraries: the members of op 229 for the cursor, input, keys, system
 // colours, disk space, the settings dialog's bindings and two message settings, and op 230
 // (the wheel lists and the input hooks). The menu members are in input/menu_ops.cpp, the ones
 // that touch the host (activation, mutexes, the exit command) in host/host_library_ops.cpp.
@@ -10,6 +10,7 @@
 #include "archive/file_access.h"
 #include "base/encoding.h"
 #include "engine/error.h"
+#include "engine/wait_modes.h"
 #include "graphics/graphics_state.h"
 #include "input/input_state.h"
 #include "platform/screen_fit.h"
@@ -325,7 +326,26 @@ int InputHooks(Engine& e) {
   return 0;
 }
 
+// ---- op 51: the script's message box -----------------------------------------------------------
+
+// R := the code of the pressed button. The script goes on once the button or key that closed
+// the box, and every other watched one, has been released.
+int MessageBox(Engine& e) {
+  SkipHeader(e);
+  const int32_t r = RegisterOperand(e);
+  const int32_t type = ValueOperand(e);
+  const std::string text = SubstituteText(e, StringOperand(e));
+  EnterWaitMode(e, kModeModal);
+  Reg(e, r) = ScriptMessageBox(e, ConfigLine(e, 1), text, static_cast<uint32_t>(type));
+  EndWaitMode(e);
+  e.scheduler.release_history = 0;
+  e.platform.events->DrainInput();
+  EnterWaitMode(e, kModeReleaseAfterDialog);
+  return 1;
+}
+
 constexpr OpcodeInfo kOps[] = {
+    {51, -1, "_message_box", "RVS", MessageBox},
     {229, 0, "_show_cursor", "", ShowCursorMember},
     {229, 1, "_hide_cursor", "", HideCursorMember},
     {229, 2, "_bring_to_front", "", BringToFront},

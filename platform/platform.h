@@ -54,6 +54,14 @@ struct TextEntryRequest {
   size_t max_bytes = 255;
 };
 
+// The script's own message box (platform/script_box.h): the platform's type bits choose its
+// buttons, icon and default button.
+struct ScriptBoxRequest {
+  std::string caption;  // Shift-JIS
+  std::string text;     // Shift-JIS
+  uint32_t type = 0;
+};
+
 // ---- menus ----------------------------------------------------------------------------------
 
 // The picture of a menu item: 0x00RRGGBB pixels, top-down; none at all shows a blank item.
@@ -85,6 +93,9 @@ class Dialogs {
   // text in *text (at most max_bytes bytes); false after Cancel. A backend without dialogs
   // cancels every one.
   virtual bool EnterText(const TextEntryRequest& request, std::string* text) { return false; }
+  // The code of the button pressed (platform/script_box.h), or the box's escape answer when it
+  // was closed otherwise.
+  virtual int ShowScriptBox(const ScriptBoxRequest& request);
   // Opens a pop-up menu at a point (client coordinates of the scaled game screen) and waits
   // until it closes. The command of the chosen item, or 0 when none was chosen.
   virtual int TrackPopupMenu(const std::vector<MenuEntry>& items, int client_x, int client_y) { return 0; }

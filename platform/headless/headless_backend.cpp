@@ -6,6 +6,7 @@
 
 #include "image/png_file.h"
 #include "platform/menu_layout.h"
+#include "platform/script_box.h"
 
 namespace qelta {
 namespace {
@@ -218,6 +219,18 @@ static bool OffersCommand(const std::vector<MenuEntry>& items, int command) {
     }
   }
   return false;
+}
+
+int HeadlessBackend::ShowScriptBox(const ScriptBoxRequest& request) {
+  const int fallback = ScriptBoxEscapeAnswer(request.type);
+  if (next_answer_ >= answers_.size()) return fallback;
+  static const std::map<std::string, int> kWords = {
+      {"ok", kBoxOk}, {"cancel", kBoxCancel}, {"retry", kBoxRetry}, {"yes", kBoxYes}, {"no", kBoxNo}};
+  const std::string& a = answers_[next_answer_++];
+  long long n = 0;
+  if (auto it = kWords.find(a); it != kWords.end()) n = it->second;
+  else if (!ParseInt(a, &n)) return fallback;
+  return n >= 0 && n <= 11 && ScriptBoxOffers(request.type, static_cast<int>(n)) ? static_cast<int>(n) : fallback;
 }
 
 int HeadlessBackend::TrackPopupMenu(const std::vector<MenuEntry>& items, int, int) {

@@ -57,6 +57,9 @@ class HeadlessBackend : public Clock, public Dialogs, public EventSource, public
   BoxAnswer ShowMessageBox(const BoxRequest& request) override;
   // "ok" keeps the text as it is and accepts; anything else, or no answer left, cancels.
   bool EnterText(const TextEntryRequest& request, std::string* text) override;
+  // ok, cancel, retry, yes, no or a number: that button when the box has it, else (and when
+  // no answer is left) the box's escape answer.
+  int ShowScriptBox(const ScriptBoxRequest& request) override;
   // A number chooses the enabled item with that command; anything else, or no answer left,
   // closes the pop-up with nothing chosen.
   int TrackPopupMenu(const std::vector<MenuEntry>& items, int client_x, int client_y) override;
