@@ -7,8 +7,9 @@
 
 namespace qelta {
 
-std::string MenuLabel(std::string_view text, char* access_key) {
-  if (access_key) *access_key = 0;
+std::string MenuLabel(std::string_view text, char* access_key, size_t* key_at) {
+  char key = 0;
+  size_t at = 0;
   std::string out;
   for (size_t i = 0; i < text.size();) {
     const size_t n = SjisCharLength(text, i);
@@ -18,13 +19,18 @@ std::string MenuLabel(std::string_view text, char* access_key) {
         i += 2;
         continue;
       }
-      if (access_key && *access_key == 0 && SjisCharLength(text, i + 1) == 1) *access_key = Upper(text[i + 1]);
+      if (key == 0 && SjisCharLength(text, i + 1) == 1) {
+        key = Upper(text[i + 1]);
+        at = out.size();
+      }
       ++i;
       continue;
     }
     out.append(text.substr(i, n));
     i += n;
   }
+  if (access_key) *access_key = key;
+  if (key_at) *key_at = at;
   return out;
 }
 

@@ -15,8 +15,8 @@ namespace qelta {
 constexpr int kMenuItemPadding = 7;  // on each side of a bar item's label, in game pixels
 
 // The label without its '&' marks ("&&" is one '&'); *access_key gets the upper-case letter
-// after the first single '&', or 0.
-std::string MenuLabel(std::string_view text_sjis, char* access_key = nullptr);
+// after the first single '&', or 0, and *key_at where that letter lies in the label.
+std::string MenuLabel(std::string_view text_sjis, char* access_key = nullptr, size_t* key_at = nullptr);
 
 // A label's width for a backend without fonts: 7 pixels a single-byte character, 13 a
 // double-byte one.

@@ -10,6 +10,7 @@
 #include "base/encoding.h"
 #include "platform/screen_fit.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_overlay.h"
 
 namespace qelta {
 namespace {
@@ -115,6 +116,8 @@ ScreenFit SdlBackend::Fit() const {
   if (!renderer_) return f;
   SDL_GetWindowSize(window_, &f.window_width, &f.window_height);
   SDL_GetRendererOutputSize(renderer_, &f.output_width, &f.output_height);
+  f.window_height -= BandWindowPixels();
+  f.output_height -= BandOutputPixels();
   f.game_width = width_;
   f.game_height = height_;
   f.scale_x = scale_x_;
@@ -123,14 +126,23 @@ ScreenFit SdlBackend::Fit() const {
 }
 
 bool SdlBackend::TranslateMouse(int wx, int wy, int* cx, int* cy) const {
-  return WindowToClient(Fit(), wx, wy, cx, cy);
+  return WindowToClient(Fit(), wx, wy - BandWindowPixels(), cx, cy);
 }
 
 PlatformEvent SdlBackend::WaitEvent() {
   for (;;) {
+    PlatformEvent out;
+    if (overlay_ && overlay_->TakeCommand(&out.input.command)) {
+      out.kind = PlatformEvent::Input;
+      out.input.kind = InputKind::MenuCommand;
+      return out;
+    }
     SDL_Event ev;
     if (!SDL_WaitEvent(&ev)) continue;
-    PlatformEvent out;
+    if (overlay_ && ev.type != tick_event_ && overlay_->Event(ev)) {
+      if (overlay_->NeedsRedraw()) Redraw();
+      continue;
+    }
     if (ev.type == tick_event_) {
       // Timer messages coalesce: ticks that piled up during long work count once.
       SDL_FlushEvent(tick_event_);
@@ -213,7 +225,7 @@ bool SdlBackend::WindowEvent(const SDL_Event& ev, InputEvent* out) {
       if (fullscreen_) return false;
       out->kind = InputKind::Resize;
       out->width = ev.window.data1;
-      out->height = ev.window.data2;
+      out->height = ev.window.data2 - BandWindowPixels();
       return true;
     default: return false;
   }
@@ -284,6 +296,8 @@ bool SdlBackend::OpenMainWindow(int width, int height, int scale_x, int scale_y,
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) return false;
+  overlay_ = std::make_unique<SdlOverlay>(window_, renderer_);
+  overlay_->SetScale(scale_x, scale_y);
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
   if (!texture_) return false;
   frame_.width = width;
@@ -302,6 +316,7 @@ void SdlBackend::CloseMainWindow() {
     SDL_RemoveTimer(timer_);
     timer_ = 0;
   }
+  overlay_.reset();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -313,10 +328,11 @@ void SdlBackend::CloseMainWindow() {
 void SdlBackend::Redraw() {
   if (!renderer_) return;
   const Rect pic = FittedPicture(Fit());
-  SDL_Rect dest{pic.left, pic.top, pic.Width(), pic.Height()};
+  SDL_Rect dest{pic.left, pic.top + BandOutputPixels(), pic.Width(), pic.Height()};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+  if (overlay_) overlay_->Draw();
   SDL_RenderPresent(renderer_);
 }
 
@@ -340,19 +356,25 @@ void SdlBackend::SetScale(int scale_x, int scale_y) {
   scale_x_ = scale_x;
   scale_y_ = scale_y;
   if (!window_) return;
+  if (overlay_) overlay_->SetScale(scale_x, scale_y);
   // The whole picture is shown at the scale: the window takes the scaled size and the
   // texture is fitted into it (in full screen it already fills the display). A window that
   // the player sized already has this scale and keeps its size.
   int w, h;
   SDL_GetWindowSize(window_, &w, &h);
+  h -= BandWindowPixels();
   const bool same = width_ > 0 && height_ > 0 && w * 100 / width_ == scale_x && h * 100 / height_ == scale_y;
-  if (!fullscreen_ && !same) SDL_SetWindowSize(window_, width_ * scale_x / 100, height_ * scale_y / 100);
+  if (!fullscreen_ && !same) {
+    SDL_SetWindowSize(window_, width_ * scale_x / 100, height_ * scale_y / 100 + BandWindowPixels());
+  }
   Redraw();
 }
 
 void SdlBackend::WarpMouse(int client_x, int client_y) {
   int wx, wy;
-  if (window_ && ClientToWindow(Fit(), client_x, client_y, &wx, &wy)) SDL_WarpMouseInWindow(window_, wx, wy);
+  if (window_ && ClientToWindow(Fit(), client_x, client_y, &wx, &wy)) {
+    SDL_WarpMouseInWindow(window_, wx, wy + BandWindowPixels());
+  }
 }
 
 void SdlBackend::DesktopSize(int* width, int* height) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/platform.h"
@@ -14,6 +15,8 @@ struct SDL_Texture;
 union SDL_Event;
 
 namespace qelta {
+
+class SdlOverlay;
 
 class SdlBackend : public Clock, public Dialogs, public EventSource, public Display {
  public:
@@ -33,6 +36,9 @@ class SdlBackend : public Clock, public Dialogs, public EventSource, public Disp
 
   // Dialogs
   BoxAnswer ShowMessageBox(const BoxRequest& request) override;
+  // The script's box and pop-up menus are drawn with Dear ImGui (platform/sdl/sdl_menus.cpp).
+  int ShowScriptBox(const ScriptBoxRequest& request) override;
+  int TrackPopupMenu(const std::vector<MenuEntry>& items, int client_x, int client_y) override;
 
   // EventSource
   PlatformEvent WaitEvent() override;
@@ -41,6 +47,7 @@ class SdlBackend : public Clock, public Dialogs, public EventSource, public Disp
   bool InputQueued() override;
   void DrainInput() override;
   void WarpMouse(int client_x, int client_y) override;
+  bool PointerPosition(int* client_x, int* client_y) override;
 
   // Display
   bool OpenMainWindow(int width, int height, int scale_x, int scale_y, const std::string& caption) override;
@@ -49,6 +56,10 @@ class SdlBackend : public Clock, public Dialogs, public EventSource, public Disp
   void SetScale(int scale_x, int scale_y) override;
   void DesktopSize(int* width, int* height) override;
   bool Fullscreen() const override { return fullscreen_; }
+  void ShowCursor(bool shown) override;
+  void BringToFront() override;
+  // The bar lies in a band above the picture; the window grows by it.
+  int SetMenuBar(const std::vector<MenuEntry>& bar) override;
 
  private:
   ScreenFit Fit() const;
@@ -58,6 +69,12 @@ class SdlBackend : public Clock, public Dialogs, public EventSource, public Disp
   bool FocusReturnsAtOnce();
   void Redraw();
   void ToggleFullscreen();
+  // The menu bar's band in window and in drawable pixels.
+  int BandWindowPixels() const;
+  int BandOutputPixels() const;
+  // The next event for a modal pop-up or box, dropping timer ticks; false when none came for a
+  // frame's time.
+  bool ModalEvent(SDL_Event* event);
 
   int scale_;
   bool fullscreen_;
@@ -70,6 +87,7 @@ class SdlBackend : public Clock, public Dialogs, public EventSource, public Disp
   SDL_Texture* texture_ = nullptr;
   int width_ = 0, height_ = 0, scale_x_ = 100, scale_y_ = 100;
   Picture frame_;
+  std::unique_ptr<SdlOverlay> overlay_;
 };
 
 }  // namespace qelta
