@@ -24,6 +24,7 @@
       _select_add 3, "　そろそろ帰る"
       _let R300, 1
       Select R300, 3, 0, 240, 250, 320, 100
+      _copy 0, -1, 1, 240, 250, 320, 100, 0, 240, 250   ; the sky again where the list was
 
       _let R1022, 6
       _mes_clear_home 0

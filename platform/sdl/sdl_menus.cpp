@@ -31,12 +31,10 @@ int SdlBackend::SetMenuBar(const std::vector<MenuEntry>& bar) {
   const int band = BandWindowPixels();
   if (band != band_before) {
     // The window grows (or shrinks) by the band; the picture keeps its size.
+    int w, h;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (!fullscreen_) SDL_SetWindowSize(window_, w, std::max(height_, h - band_before) + band);
     SDL_SetWindowMinimumSize(window_, width_, height_ + band);
-    if (!fullscreen_) {
-      int w, h;
-      SDL_GetWindowSize(window_, &w, &h);
-      SDL_SetWindowSize(window_, w, std::max(height_, h - band_before) + band);
-    }
   }
   Redraw();
   return height;

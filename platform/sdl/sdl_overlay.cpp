@@ -505,6 +505,9 @@ void RunModal(SdlOverlay& overlay, bool* done, const std::function<bool(SDL_Even
         break;
       }
       ImGui_ImplSDL2_ProcessEvent(&ev);
+      // The keyboard is seen as it is at each frame: a press must reach a frame before its
+      // release does.
+      if (ev.type == SDL_KEYDOWN) break;
     }
   }
   for (SDL_Event& ev : handed_back) SDL_PushEvent(&ev);
