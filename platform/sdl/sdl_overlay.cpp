@@ -19,20 +19,23 @@ namespace {
 
 constexpr float kFontPixels = 14.0f;  // at 100 %: a row of the bar is 20 pixels
 
-// The file of an installed Japanese Gothic face, or empty.
+// The file of an installed Japanese Gothic face, or empty. A configuration of its own, so that
+// nothing of fontconfig stays behind.
 std::string JapaneseFontFile() {
   std::string path;
-  if (!FcInit()) return path;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return path;
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("IPAGothic:lang=ja"));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result;
-  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+  if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
     FcChar8* file = nullptr;
     if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) path = reinterpret_cast<char*>(file);
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
   return path;
 }
 
@@ -205,7 +208,8 @@ void SdlOverlay::LoadFont() {
   ImGuiIO& io = ImGui::GetIO();
   ImGui_ImplSDLRenderer_DestroyFontsTexture();
   io.Fonts->Clear();
-  const std::string file = JapaneseFontFile();
+  if (font_file_.empty()) font_file_ = JapaneseFontFile();
+  const std::string& file = font_file_;
   if (file.empty() || !io.Fonts->AddFontFromFileTTF(file.c_str(), kFontPixels * s, nullptr, io.Fonts->GetGlyphRangesJapanese())) {
     ImFontConfig config;
     config.SizePixels = kFontPixels * s;

@@ -62,6 +62,7 @@ class SdlOverlay {
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   int scale_x_ = 100, scale_y_ = 100, font_scale_ = 0;
+  std::string font_file_;
   std::vector<MenuEntry> bar_;
   std::vector<std::string> bar_labels_;  // UTF-8, without the access-key marks
   std::vector<char> bar_keys_;
