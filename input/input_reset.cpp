@@ -1,9 +1,13 @@
 #include "input/input_reset.h"
 
+#include "input/click_regions.h"
+#include "text/text_state.h"
+
 namespace qelta {
 
 void InputRuntimeReset(Engine& e) {
   InputState& in = e.input;
+  e.text.selection_starting = RestoreRegionNormalLook;
   in.click_wait_table.fill(0);
   in.key_hook_table.fill(0);
   in.release_on_press = 0;

@@ -516,6 +516,7 @@ int Select(Engine& e, const SelectRequest& r) {
   }
   if (!(r.flags & kSelectWait) || !SelectionCanEnd(c)) return 0;
   if (c.phase == ChoicePhase::Idle) c.phase = ChoicePhase::Shown;
+  if (e.text.selection_starting) e.text.selection_starting(e);
   EnterWaitMode(e, kModeSelect);
   return 1;
 }

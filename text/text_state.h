@@ -18,6 +18,8 @@
 
 namespace qelta {
 
+struct Engine;
+
 constexpr int kFontListSize = 64;
 constexpr int kFontNameBytes = 255;
 constexpr int kGaijiCount = 188;
@@ -91,6 +93,9 @@ struct TextState {
   ClickWaitMark mark;
 
   ChoiceState choices;
+  // Called when a selection starts to wait: the input layer puts the click region under the
+  // pointer back to its normal look.
+  void (*selection_starting)(Engine&) = nullptr;
 };
 
 }  // namespace qelta
