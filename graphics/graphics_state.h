@@ -158,6 +158,8 @@ struct GraphicsState {
   int restack_depth = -1;
 
   ScaleAxis scale_x, scale_y;
+  // The main window's menu bar as last measured, the system's menu height until then.
+  int menu_bar_height = 19;
   PaletteState palette;
 
   GradualEffect fill, copy;

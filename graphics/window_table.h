@@ -47,7 +47,10 @@ int SetWindowScale(Engine& e, int32_t percent_x, int32_t percent_y);
 // Frame metrics of a style pair.
 int SideFrame(int32_t style, int32_t ex_style);
 int BottomFrame(int32_t style, int32_t ex_style);
-int TopOffset(int32_t style, int32_t ex_style);
+// The menu bar height counts for styles with a system menu (the main window's).
+int TopOffset(int32_t style, int32_t ex_style, int menu_bar_height);
+// The main window's menu bar was measured anew: window 0's outer sizes follow.
+void SetMenuBarHeight(Engine& e, int height);
 
 // Window styles.
 constexpr int32_t kStylePopup = static_cast<int32_t>(0x80000000u);

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include "archive/archive_state.h"
 #include "base/encoding.h"
 #include "engine/error.h"
 #include "graphics/graphics_startup.h"
@@ -21,6 +22,25 @@ namespace {
 int ScreenDimension(const Engine& e, int line) {
   const int64_t v = ConfigNumber(ConfigLine(e, line));
   return v > 0 && v <= 16384 ? static_cast<int>(v) : 0;
+}
+
+// The exit command the script set, started through the platform (a headless run logs a "spawn"
+// line instead). Windows paths of the game's drives become the host paths they map to.
+void StartExitCommandOf(Engine& e) {
+  const HostState& h = e.host;
+  std::vector<std::string> words = SplitWindowsCommandLine(SjisToUtf8(h.exit_command));
+  PathResolver& resolver = e.archive.resolver;
+  if (!words.empty() && words[0].find_first_of("\\:") != std::string::npos) {
+    if (auto program = resolver.Find(Utf8ToSjis(words[0]), PathKind::File)) words[0] = *program;
+  }
+  std::string dir = SjisToUtf8(h.exit_command_dir);
+  if (!h.exit_command_dir.empty()) {
+    if (auto folder = resolver.Find(h.exit_command_dir, PathKind::Directory)) dir = *folder;
+  }
+  while (words.empty() || !e.platform.processes->Start(words, dir)) {
+    const std::string text = h.exit_command + Sjis(" の起動に失敗しました dir:") + h.exit_command_dir;
+    if (ShowBox(e, ConfigLine(e, 1), text, BoxIcon::Warning, BoxButtons::RetryCancel) != BoxAnswer::Retry) break;
+  }
 }
 
 // A box text on one line, in UTF-8.
@@ -113,7 +133,10 @@ bool DeliverEvent(Engine& e, const PlatformEvent& event) {
     case PlatformEvent::Signal:
       return EndEarly(e, EndReason::Signal, 128 + event.signal_number, SignalName(event.signal_number));
     case PlatformEvent::Input: HandleInput(e, event.input); break;
-    case PlatformEvent::Tick: Tick(e); break;
+    case PlatformEvent::Tick:
+      Tick(e);
+      HandlePostedMessages(e);
+      break;
   }
   if (EngineRunning(e) && e.options.end_when_idle && !e.platform.events->InputMayCome() &&
       OnlyInputCanMoveOn(e)) {
@@ -139,13 +162,7 @@ RunResult FinishEngine(Engine& e) {
     if (!e.last_box_text.empty()) result.detail += ": " + OneLine(e.last_box_text);
   }
   DestroyMainWindow(e);
-  if (!h.exit_command.empty()) {
-    const std::string command = SjisToUtf8(h.exit_command), dir = SjisToUtf8(h.exit_command_dir);
-    while (!StartExitCommand(*e.platform.processes, command, dir)) {
-      const std::string text = h.exit_command + Sjis(" の起動に失敗しました dir:") + h.exit_command_dir;
-      if (ShowBox(e, ConfigLine(e, 1), text, BoxIcon::Warning, BoxButtons::RetryCancel) != BoxAnswer::Retry) break;
-    }
-  }
+  if (!h.exit_command.empty()) StartExitCommandOf(e);
   result.exit_status = h.quit_code;
   return result;
 }

@@ -13,6 +13,7 @@
 #include "host/window_messages.h"
 #include "image/plugins.h"
 #include "input/input_reset.h"
+#include "input/menus.h"
 #include "base/encoding.h"
 #include "script/call_stacks.h"
 #include "script/event_hooks.h"
@@ -154,7 +155,9 @@ int InitNext(Engine& e) {
   GraphicsBuildPalette(e);
   if (!TextCreateKanjiWindow(e)) return 0;
   if (!GraphicsCreateScreen(e)) return 0;
+  CreateMenuTable(e);
   FillOpcodeTable(e);
+  if (!TextCreateChoiceImages(e)) return 0;
   return 1;
 }
 
@@ -163,6 +166,7 @@ void Shutdown(Engine& e) {
   if (h.shut_down) return;
   h.shut_down = true;
   if (e.options.at_end) e.options.at_end(e);
+  DestroyAllMenus(e);
   ShutdownFileAccess(e);
   h.instance_lock.reset();
   e.script.image.reset();

@@ -105,6 +105,8 @@ class FileSystem {
   virtual std::string CanonicalPath(const std::string& path) = 0;
   // The time the file system stamps changes with, in nanoseconds since 1970.
   virtual int64_t NowNs() = 0;
+  // The bytes free on the file system that holds path; false when it cannot be told.
+  virtual bool FreeBytes(const std::string& path, uint64_t* bytes) = 0;
 
   // Starts a new file that will replace target; null with *error when the folder refuses.
   virtual std::unique_ptr<NewFile> CreateReplacing(const std::string& target, std::string* error) = 0;
@@ -116,9 +118,11 @@ class FileSystem {
   // Takes away every write permission.
   virtual bool SetReadOnly(const std::string& path) = 0;
 
-  // The lock that keeps a second instance of a game from running: null when another process
-  // holds the lock of that name, or when it cannot be taken (*why says which).
-  virtual std::unique_ptr<HeldLock> LockInstance(std::string_view name, std::string* why) = 0;
+  // The lock that keeps a second instance of a game from running (and the scripts' named
+  // mutexes): null when another holder has the lock of that name (*held_elsewhere), or when it
+  // cannot be taken (*why says which).
+  virtual std::unique_ptr<HeldLock> LockInstance(std::string_view name, std::string* why,
+                                                 bool* held_elsewhere = nullptr) = 0;
 };
 
 // ---- helpers over any file system ------------------------------------------------------------

@@ -58,6 +58,37 @@ struct TextEntryRequest {
   size_t max_bytes = 255;
 };
 
+// The script's own message box (platform/script_box.h): the platform's type bits choose its
+// buttons, icon and default button.
+struct ScriptBoxRequest {
+  std::string caption;  // Shift-JIS
+  std::string text;     // Shift-JIS
+  uint32_t type = 0;
+};
+
+// ---- menus ----------------------------------------------------------------------------------
+
+// The picture of a menu item: 0x00RRGGBB pixels, top-down; none at all shows a blank item.
+struct MenuPicture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+// One item of a menu as the backend shows it.
+struct MenuEntry {
+  enum class Kind { Text, Separator, Popup, Picture };
+  Kind kind = Kind::Text;
+  std::string text;     // Shift-JIS; '&' marks the next letter as the access key, "&&" is an '&'
+  int command = 0;      // Text and Picture: the command the item sends
+  bool checked = false;
+  bool enabled = true;  // false: shown grey and cannot be chosen
+  std::vector<MenuEntry> items;  // Popup: what it opens
+  MenuPicture picture;           // Picture
+};
+
+// The menu bar is a band of this many game pixels per row above the game picture.
+constexpr int kMenuBarRowHeight = 20;
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -66,6 +97,12 @@ class Dialogs {
   // text in *text (at most max_bytes bytes); false after Cancel. A backend without dialogs
   // cancels every one.
   virtual bool EnterText(const TextEntryRequest& request, std::string* text) { return false; }
+  // The code of the button pressed (platform/script_box.h), or the box's escape answer when it
+  // was closed otherwise.
+  virtual int ShowScriptBox(const ScriptBoxRequest& request);
+  // Opens a pop-up menu at a point (client coordinates of the scaled game screen) and waits
+  // until it closes. The command of the chosen item, or 0 when none was chosen.
+  virtual int TrackPopupMenu(const std::vector<MenuEntry>& items, int client_x, int client_y) { return 0; }
 };
 
 // ---- input and the event loop ---------------------------------------------------------------
@@ -129,6 +166,9 @@ class EventSource {
   virtual void PumpEvents() {}
   // Moves the mouse pointer to client coordinates of the scaled game screen.
   virtual void WarpMouse(int client_x, int client_y) {}
+  // Where the mouse pointer is now, in client coordinates of the scaled game screen; false
+  // when the backend cannot tell.
+  virtual bool PointerPosition(int* client_x, int* client_y) { return false; }
 };
 
 // ---- presentation -------------------------------------------------------------------------
@@ -175,6 +215,14 @@ class Display {
   }
   // True while the game is shown full screen.
   virtual bool Fullscreen() const { return false; }
+  // Shows or hides the mouse pointer over the game.
+  virtual void ShowCursor(bool shown) {}
+  // Brings the main window to the top, makes it the active window and gives it the keyboard.
+  virtual void BringToFront() {}
+  // The main window's menu bar from now on (empty: none). Returns the bar's height in game
+  // pixels: kMenuBarRowHeight for each row its items take, 0 without a bar. The bar lies above
+  // the game picture, never over it; client coordinates leave it out.
+  virtual int SetMenuBar(const std::vector<MenuEntry>& bar) { return 0; }
 };
 
 // ---- log ----------------------------------------------------------------------------------

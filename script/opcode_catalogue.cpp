@@ -20,7 +20,10 @@ std::vector<OpcodeInfo> JoinFamilies() {
       ScriptFileOps(),
       EventOps(),
       InputOps(),
+      SystemMouseOps(),
+      MenuOps(),
       MainWindowOps(),
+      HostLibraryOps(),
       ImageLoadOps(),
       PaletteImageOps(),
       SaveImageOps(),
@@ -45,6 +48,7 @@ std::vector<OpcodeInfo> JoinFamilies() {
       RegisterUtilityOps(),
       FontOps(),
       MessageOps(),
+      ChoiceOps(),
   };
   for (auto family : families) {
     all.insert(all.end(), family.begin(), family.end());

@@ -16,7 +16,10 @@ std::span<const OpcodeInfo> SubroutineOps();    // script/subroutine_ops.cpp
 std::span<const OpcodeInfo> ScriptFileOps();    // script/script_file_ops.cpp
 std::span<const OpcodeInfo> EventOps();         // script/event_ops.cpp
 std::span<const OpcodeInfo> InputOps();         // input/input_ops.cpp
+std::span<const OpcodeInfo> SystemMouseOps();   // input/system_mouse_ops.cpp
+std::span<const OpcodeInfo> MenuOps();          // input/menu_ops.cpp
 std::span<const OpcodeInfo> MainWindowOps();    // host/main_window_ops.cpp
+std::span<const OpcodeInfo> HostLibraryOps();   // host/host_library_ops.cpp
 std::span<const OpcodeInfo> WindowOps();        // graphics/window_ops.cpp
 std::span<const OpcodeInfo> ScaleOps();         // graphics/scale_ops.cpp
 std::span<const OpcodeInfo> PaletteOps();       // graphics/palette_ops.cpp
@@ -41,6 +44,7 @@ std::span<const OpcodeInfo> SaveImageOps();     // image/save_bitmap.cpp
 std::span<const OpcodeInfo> PluginOps();        // image/plugins.cpp
 std::span<const OpcodeInfo> FontOps();              // text/font_ops.cpp
 std::span<const OpcodeInfo> MessageOps();           // text/message_ops.cpp
+std::span<const OpcodeInfo> ChoiceOps();            // text/choice_ops.cpp
 
 // The dispatchers of the extension opcodes, whose sub-operations are rows of ExtensionOps().
 int Extend00(Engine& e);  // graphics/extension_ops.cpp

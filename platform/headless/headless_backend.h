@@ -62,6 +62,12 @@ class HeadlessBackend : public Clock, public Dialogs, public EventSource, public
   BoxAnswer ShowMessageBox(const BoxRequest& request) override;
   // "ok" keeps the text as it is and accepts; anything else, or no answer left, cancels.
   bool EnterText(const TextEntryRequest& request, std::string* text) override;
+  // ok, cancel, retry, yes, no or a number: that button when the box has it, else (and when
+  // no answer is left) the box's escape answer.
+  int ShowScriptBox(const ScriptBoxRequest& request) override;
+  // A number chooses the enabled item with that command; anything else, or no answer left,
+  // closes the pop-up with nothing chosen.
+  int TrackPopupMenu(const std::vector<MenuEntry>& items, int client_x, int client_y) override;
 
   // EventSource
   PlatformEvent WaitEvent() override;
@@ -70,6 +76,16 @@ class HeadlessBackend : public Clock, public Dialogs, public EventSource, public
   bool InputQueued() override;
   void DrainInput() override;
   bool InputMayCome() const override { return !input_.empty(); }
+  // The pointer goes where it is moved; no event follows.
+  void WarpMouse(int client_x, int client_y) override {
+    pointer_x_ = client_x;
+    pointer_y_ = client_y;
+  }
+  bool PointerPosition(int* client_x, int* client_y) override {
+    *client_x = pointer_x_;
+    *client_y = pointer_y_;
+    return true;
+  }
 
   // Display
   bool OpenMainWindow(int width, int height, int scale_x, int scale_y, const std::string& caption) override;
@@ -80,6 +96,11 @@ class HeadlessBackend : public Clock, public Dialogs, public EventSource, public
     scale_x_ = scale_x;
     scale_y_ = scale_y;
   }
+  void ShowCursor(bool shown) override { cursor_shown_ = shown; }
+  // The bar's rows are laid out with a fixed estimate of the labels' widths.
+  int SetMenuBar(const std::vector<MenuEntry>& bar) override;
+  const std::vector<MenuEntry>& menu_bar() const { return menu_bar_; }
+  bool cursor_shown() const { return cursor_shown_; }
   int scale_x() const { return scale_x_; }
   int scale_y() const { return scale_y_; }
 
@@ -102,6 +123,9 @@ class HeadlessBackend : public Clock, public Dialogs, public EventSource, public
   Picture frame_;
   int scale_x_ = 100, scale_y_ = 100;
   Log* log_ = nullptr;
+  int pointer_x_ = 0, pointer_y_ = 0;  // client coordinates of the last pointer event
+  bool cursor_shown_ = true;
+  std::vector<MenuEntry> menu_bar_;
 };
 
 }  // namespace qelta

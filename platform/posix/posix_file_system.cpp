@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -152,8 +153,16 @@ bool PosixFileSystem::SetReadOnly(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && ::chmod(path.c_str(), st.st_mode & ~0222) == 0;
 }
 
-std::unique_ptr<HeldLock> PosixFileSystem::LockInstance(std::string_view name, std::string* why) {
-  return LockFile(InstanceLockPath(name), why);
+bool PosixFileSystem::FreeBytes(const std::string& path, uint64_t* bytes) {
+  struct statvfs fs;
+  if (::statvfs(path.c_str(), &fs) != 0) return false;
+  *bytes = static_cast<uint64_t>(fs.f_bfree) * fs.f_frsize;
+  return true;
+}
+
+std::unique_ptr<HeldLock> PosixFileSystem::LockInstance(std::string_view name, std::string* why,
+                                                        bool* held_elsewhere) {
+  return LockFile(InstanceLockPath(name), why, held_elsewhere);
 }
 
 PosixFileSystem& RealDisk() {

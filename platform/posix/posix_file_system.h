@@ -15,6 +15,7 @@ class PosixFileSystem : public FileSystem {
   bool FolderWritable(const std::string& path) override;
   std::string CanonicalPath(const std::string& path) override;
   int64_t NowNs() override;
+  bool FreeBytes(const std::string& path, uint64_t* bytes) override;
 
   std::unique_ptr<NewFile> CreateReplacing(const std::string& target, std::string* error) override;
   bool MakeFolder(const std::string& path) override;
@@ -23,7 +24,8 @@ class PosixFileSystem : public FileSystem {
   bool SetTimes(const std::string& path, int64_t access_ns, int64_t write_ns) override;
   bool SetReadOnly(const std::string& path) override;
 
-  std::unique_ptr<HeldLock> LockInstance(std::string_view name, std::string* why) override;
+  std::unique_ptr<HeldLock> LockInstance(std::string_view name, std::string* why,
+                                         bool* held_elsewhere = nullptr) override;
 };
 
 // The real disk (it keeps no state: one serves every user).

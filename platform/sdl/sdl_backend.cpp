@@ -14,6 +14,7 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/video_driver.h"
 #include "platform/window_fit.h"
+#include "platform/sdl/sdl_overlay.h"
 
 namespace qelta {
 namespace {
@@ -140,6 +141,8 @@ ScreenFit SdlBackend::Fit() const {
   if (!renderer_) return f;
   SDL_GetWindowSize(window_, &f.window_width, &f.window_height);
   SDL_GetRendererOutputSize(renderer_, &f.output_width, &f.output_height);
+  f.window_height -= BandWindowPixels();
+  f.output_height -= BandOutputPixels();
   f.game_width = width_;
   f.game_height = height_;
   f.scale_x = scale_x_;
@@ -149,7 +152,7 @@ ScreenFit SdlBackend::Fit() const {
 }
 
 bool SdlBackend::TranslateMouse(int wx, int wy, int* cx, int* cy) const {
-  return WindowToClient(Fit(), wx, wy, cx, cy);
+  return WindowToClient(Fit(), wx, wy - BandWindowPixels(), cx, cy);
 }
 
 PlatformEvent SdlBackend::WaitEvent() {
@@ -163,6 +166,11 @@ PlatformEvent SdlBackend::WaitEvent() {
       out.signal_number = signal;
       return out;
     }
+    if (overlay_ && overlay_->TakeCommand(&out.input.command)) {
+      out.kind = PlatformEvent::Input;
+      out.input.kind = InputKind::MenuCommand;
+      return out;
+    }
     SDL_Event ev;
     bool have = false;
     if (dirty_) {
@@ -172,6 +180,10 @@ PlatformEvent SdlBackend::WaitEvent() {
       if (!have) PresentNow();
     }
     if (!have && !SDL_WaitEvent(&ev)) continue;
+    if (overlay_ && ev.type != tick_event_ && overlay_->Event(ev)) {
+      if (overlay_->NeedsRedraw()) dirty_ = true;
+      continue;
+    }
     if (ev.type == tick_event_) {
       // Timer messages coalesce: ticks that piled up during long work count once.
       SDL_FlushEvent(tick_event_);
@@ -260,7 +272,7 @@ bool SdlBackend::WindowEvent(const SDL_Event& ev, InputEvent* out) {
       if (fullscreen_) return false;
       out->kind = InputKind::Resize;
       out->width = ev.window.data1;
-      out->height = ev.window.data2;
+      out->height = ev.window.data2 - BandWindowPixels();
       return true;
     default: return false;
   }
@@ -346,6 +358,8 @@ bool SdlBackend::OpenMainWindow(int width, int height, int scale_x, int scale_y,
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) return false;
+  overlay_ = std::make_unique<SdlOverlay>(window_, renderer_);
+  overlay_->SetScale(scale_x, scale_y);
   frame_.width = width;
   frame_.height = height;
   frame_.pixels.assign(static_cast<size_t>(width) * height, 0);
@@ -397,6 +411,7 @@ void SdlBackend::CloseMainWindow() {
     SDL_RemoveTimer(timer_);
     timer_ = 0;
   }
+  overlay_.reset();
   if (stage_) SDL_DestroyTexture(stage_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -443,7 +458,7 @@ void SdlBackend::Render() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (pic.Empty()) return;
-  const SDL_Rect dest{pic.left, pic.top, pic.Width(), pic.Height()};
+  const SDL_Rect dest{pic.left, pic.top + BandOutputPixels(), pic.Width(), pic.Height()};
   SDL_RenderCopy(renderer_, source, nullptr, &dest);
 }
 
@@ -451,6 +466,7 @@ void SdlBackend::PresentNow() {
   if (!renderer_ || !texture_) return;
   dirty_ = false;
   Render();
+  if (overlay_) overlay_->Draw();  // the menu bar's band and what the menus show over the picture
   SDL_RenderPresent(renderer_);
 }
 
@@ -486,19 +502,26 @@ void SdlBackend::SetScale(int scale_x, int scale_y) {
   scale_x_ = scale_x;
   scale_y_ = scale_y;
   if (!window_) return;
+  if (overlay_) overlay_->SetScale(scale_x, scale_y);
   // The whole picture is shown at the scale, as far as the display has room: the window takes
-  // the scaled size and the texture is fitted into it (in full screen it already fills the
-  // display). A window that the player sized already has this scale and keeps its size.
+  // the scaled size (and the menu bar's band) and the texture is fitted into it (in full screen
+  // it already fills the display). A window that the player sized already has this scale and
+  // keeps its size.
   int w, h;
   SDL_GetWindowSize(window_, &w, &h);
+  h -= BandWindowPixels();
   const bool same = EngineScale(w, width_) == scale_x && EngineScale(h, height_) == scale_y;
-  if (!fullscreen_ && !same) FitWindowToDisplay(ScaledSize(width_, scale_x), ScaledSize(height_, scale_y));
+  if (!fullscreen_ && !same) {
+    FitWindowToDisplay(ScaledSize(width_, scale_x), ScaledSize(height_, scale_y) + BandWindowPixels());
+  }
   dirty_ = true;
 }
 
 void SdlBackend::WarpMouse(int client_x, int client_y) {
   int wx, wy;
-  if (window_ && ClientToWindow(Fit(), client_x, client_y, &wx, &wy)) SDL_WarpMouseInWindow(window_, wx, wy);
+  if (window_ && ClientToWindow(Fit(), client_x, client_y, &wx, &wy)) {
+    SDL_WarpMouseInWindow(window_, wx, wy + BandWindowPixels());
+  }
 }
 
 void SdlBackend::DesktopSize(int* width, int* height) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/platform.h"
@@ -24,6 +25,7 @@ struct SdlOptions {
   ScreenFilter filter = ScreenFilter::Sharp;
   bool integer_scale = false;
 };
+class SdlOverlay;
 
 class SdlBackend : public Clock, public Dialogs, public EventSource, public Display {
  public:
@@ -50,6 +52,9 @@ class SdlBackend : public Clock, public Dialogs, public EventSource, public Disp
 
   // Dialogs
   BoxAnswer ShowMessageBox(const BoxRequest& request) override;
+  // The script's box and pop-up menus are drawn with Dear ImGui (platform/sdl/sdl_menus.cpp).
+  int ShowScriptBox(const ScriptBoxRequest& request) override;
+  int TrackPopupMenu(const std::vector<MenuEntry>& items, int client_x, int client_y) override;
 
   // EventSource
   PlatformEvent WaitEvent() override;
@@ -59,6 +64,7 @@ class SdlBackend : public Clock, public Dialogs, public EventSource, public Disp
   void DrainInput() override;
   void PumpEvents() override;
   void WarpMouse(int client_x, int client_y) override;
+  bool PointerPosition(int* client_x, int* client_y) override;
 
   // Display
   bool OpenMainWindow(int width, int height, int scale_x, int scale_y, const std::string& caption) override;
@@ -68,6 +74,10 @@ class SdlBackend : public Clock, public Dialogs, public EventSource, public Disp
   void SetScale(int scale_x, int scale_y) override;
   void DesktopSize(int* width, int* height) override;
   bool Fullscreen() const override { return fullscreen_; }
+  void ShowCursor(bool shown) override;
+  void BringToFront() override;
+  // The bar lies in a band above the picture; the window grows by it.
+  int SetMenuBar(const std::vector<MenuEntry>& bar) override;
 
  private:
   bool TranslateMouse(int wx, int wy, int* cx, int* cy) const;
@@ -84,6 +94,12 @@ class SdlBackend : public Clock, public Dialogs, public EventSource, public Disp
   SDL_Texture* SharpStage(int multiple);
   bool CreateScreenTexture();
   void ToggleFullscreen();
+  // The menu bar's band in window and in drawable pixels.
+  int BandWindowPixels() const;
+  int BandOutputPixels() const;
+  // The next event for a modal pop-up or box, dropping timer ticks; false when none came for a
+  // frame's time.
+  bool ModalEvent(SDL_Event* event);
 
   SdlOptions options_;
   bool fullscreen_;
@@ -102,6 +118,7 @@ class SdlBackend : public Clock, public Dialogs, public EventSource, public Disp
   bool dirty_ = false;       // presented but not yet shown
   bool after_tick_ = false;  // the last event handed out was a tick
   bool told_reduced_ = false;
+  std::unique_ptr<SdlOverlay> overlay_;
 };
 
 }  // namespace qelta

@@ -91,6 +91,55 @@ TEST(DemoGame, TheNightSceneShowsChipsSpritesLinesAndABlinkingMark) {
   EXPECT_EQ(mark_looks.count("40,50,110"), 1u);   // ... and hidden again
 }
 
+// The register that holds the answer to the demo's question.
+int32_t Answer(const std::string& registers) {
+  const size_t at = 300 * 4;
+  if (registers.size() < at + 4) return -1;
+  return static_cast<int32_t>(uint8_t(registers[at]) | uint8_t(registers[at + 1]) << 8 |
+                              uint8_t(registers[at + 2]) << 16 | uint32_t(uint8_t(registers[at + 3])) << 24);
+}
+
+TEST(DemoGame, TheQuestionIsAnsweredWithTheKeyboardOrTheMouse) {
+  // The clicks in the text panel leave the pointer off the choices: the first is current, Down
+  // moves to the second, Enter picks it. A click on the list picks the item under it.
+  struct Case {
+    const char* after_the_talk;
+    int32_t answer;
+  } cases[] = {
+      {"110 key DOWN\n111 key RETURN\n130 click 400 500\n", 2},
+      {"110 key UP\n111 key SPACE\n130 click 400 500\n", 3},
+      {"110 click 400 270\n130 click 400 500\n", 1},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string input = dir / "input.txt", log = dir / "log.txt", registers = dir / "registers.bin";
+    // Clicks after the question answer the scenes that follow it, to the end of the tour.
+    std::string rest;
+    for (int tick = 150; tick <= 700; tick += 20) rest += std::to_string(tick) + " click 400 500\n";
+    WriteFile(input, std::string("20 click 400 500\n40 click 400 500\n60 click 400 500\n80 click 400 500\n") +
+                         c.after_the_talk + rest);
+    const ProcessResult r =
+        RunQelta({"--headless", "--input", input, "--log", log, "--dump-registers", registers}, dir.path());
+    ASSERT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_EQ(Answer(ReadFile(registers)), c.answer) << c.after_the_talk;
+    const std::string text = ReadFile(log);
+    EXPECT_EQ(text.find("box\t"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tquit\n"), std::string::npos) << text;
+  }
+}
+
+TEST(DemoGame, TheMenuBarAndTheRightButtonsPopupAreAnswered) {
+  TempDir dir;
+  const std::string input = dir / "input.txt", log = dir / "log.txt";
+  WriteFile(input, std::string("30 click 700 100 right\n40 menu 1001\n50 menu 1002\n"));
+  const ProcessResult r = RunQelta({"--headless", "--input", input, "--answers", "1101,ok", "--log", log}, dir.path());
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_EQ(ReadFile(log),
+            "popup\t30\t月を隠す(&H)=1101, 月を出す(&S)=1102\t1101\n"
+            "box\t41\tinformation\tok\tqelta demo\tqelta のデモです。\\n選択肢、メニュー、右クリックのポップアップもお試しください。\tok\n"
+            "end\t50\tquit\n");
+}
+
 TEST(DemoGame, AKeyEndsTheTourEarly) {
   TempDir dir;
   const std::string input = dir / "input.txt", log = dir / "log.txt";

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "host/exit_command.h"
 #include "platform/headless/headless_backend.h"
@@ -24,6 +26,25 @@ TEST(ExitCommand, StartsTheProgramInItsFolderWithoutAShell) {
   EXPECT_TRUE(std::filesystem::exists(dir / ";x"));
 }
 
+TEST(ExitCommand, CommandLinesSplitAsWindowsProgramsSplitThem) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"prog a b", {"prog", "a", "b"}},
+      {"  prog\t a  ", {"prog", "a"}},
+      {"\"C:\\Program Files\\x.exe\" /s", {"C:\\Program Files\\x.exe", "/s"}},
+      {"C:\\dir\\x.exe \"a b\"", {"C:\\dir\\x.exe", "a b"}},
+      {"p a\\\\b", {"p", "a\\\\b"}},           // backslashes before no quote stay
+      {"p a\\\\\"b c\"", {"p", "a\\b c"}},         // two before a quote: one, and the quote groups
+      {"p a\\\"b", {"p", "a\"b"}},                // one before a quote: the quote itself
+      {"p \"a\"\"b\"", {"p", "a\"b"}},             // a doubled quote inside quotes
+      {"p \"\"", {"p", ""}},                        // an empty word in quotes
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitWindowsCommandLine(c.line), c.words) << c.line;
+}
+
 TEST(ExitCommand, AProgramThatCannotStartIsAFailure) {
   PosixProcesses processes;
   EXPECT_FALSE(StartExitCommand(processes, "/nonexistent/program --flag", ""));
@@ -36,7 +57,8 @@ TEST(ExitCommand, AHeadlessRunLogsTheStartInsteadOfStartingIt) {
   MemoryLog log;
   const Platform platform = backend.platform(&log);
   ASSERT_TRUE(StartExitCommand(*platform.processes, "touch \"new file\" second", dir.path()));
-  EXPECT_EQ(log.lines, std::vector<std::string>{"spawn\t0\ttouch\tnew file second\t" + dir.path()});
+  // Words are quoted where they hold a blank, so the line tells the arguments apart.
+  EXPECT_EQ(log.lines, std::vector<std::string>{"spawn\t0\ttouch\t\"new file\" second\t" + dir.path()});
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(std::filesystem::exists(dir / "new file"));
 }
