@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/launch_options.h"
+#include "platform/screen_fit.h"
 
 namespace qelta {
 
@@ -21,13 +22,17 @@ struct CommandLine {
   std::string screenshot_path;
   std::vector<std::pair<uint64_t, std::string>> shots;
   std::vector<std::pair<std::string, std::string>> fonts;  // FACE=FILE
+  ScreenFilter filter = ScreenFilter::Sharp;  // how the window stretches the picture
+  bool integer_scale = false;                 // only whole multiples, with bars
   bool help = false;
   bool version = false;
+  std::vector<std::string> notes;  // words that have no effect, for a warning on stderr
 };
 
-// Parses argv; returns false with a message in *error for a bad command line. A word that
-// begins with '/' names the game when a file or folder of that name exists; otherwise it is a
-// switch (only /dsn has a meaning).
+// Parses argv; returns false with a message in *error for a bad command line. Words that begin
+// with a single '-', or with '/' without a further '/' (and name no file), are the engine's own
+// switches: they reach the engine, which knows only dsn; the others are noted. The first other
+// word is the game; a word that begins with '/' is then an absolute path.
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error);
 
 const char* UsageText();

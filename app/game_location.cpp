@@ -11,6 +11,10 @@
 
 #include "archive/qrn_format.h"
 
+#ifndef QELTA_INSTALLED_DEMO
+#define QELTA_INSTALLED_DEMO "../share/qelta/demo/DEMO.EXE"
+#endif
+
 namespace qelta {
 namespace {
 
@@ -86,7 +90,8 @@ bool LocateDemoGame(const char* argv0, LaunchOptions* options) {
     dir = argv0;
   }
   dir = dir.substr(0, dir.find_last_of('/') + 1);
-  for (const char* candidate : {"demo/DEMO.EXE", "../share/qelta/demo/DEMO.EXE"}) {
+  // Beside qelta in the build tree; where the install put it, seen from the installed qelta.
+  for (const char* candidate : {"demo/DEMO.EXE", QELTA_INSTALLED_DEMO}) {
     if (IsFile(dir + candidate)) {
       options->game_path = dir + candidate;
       return true;

@@ -9,10 +9,12 @@
 #include "app/builtin_game.h"
 #include "app/command_line.h"
 #include "app/game_location.h"
+#include "app/screenshots.h"
 #include "engine/engine.h"
 #include "host/driver.h"
 #include "platform/file_log.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/posix/stop_signals.h"
 #include "sound/sound_state.h"
 #if QELTA_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
@@ -36,18 +38,29 @@ bool ReadText(const std::string& path, std::string* out) {
   return true;
 }
 
-const char* ReasonText(EndReason reason) {
-  switch (reason) {
-    case EndReason::Quit: return "quit";
+const char* ReasonText(const RunResult& result) {
+  switch (result.reason) {
+    case EndReason::Quit: return result.failure ? "error" : "quit";
     case EndReason::StartupFailed: return "startup-failed";
     case EndReason::SecondInstance: return "second-instance";
     case EndReason::TicksExhausted: return "ticks";
+    case EndReason::Idle: return "idle";
+    case EndReason::Signal: return "signal";
   }
   return "?";
 }
 
 void ReportDumpError(const Engine& engine) {
   if (!engine.sound.dump_error.empty()) std::fprintf(stderr, "qelta: %s\n", engine.sound.dump_error.c_str());
+}
+
+// The log's end line, and one line on stderr when the run did not end as the script wanted or
+// as --ticks asked (the log keeps every message box).
+void ReportEnd(const RunResult& result, uint64_t tick, FileLog* log) {
+  if (log) log->WriteLine("end\t" + std::to_string(tick) + "\t" + ReasonText(result));
+  if (result.detail.empty()) return;
+  std::fprintf(stderr, "qelta: tick %llu: %s (exit status %d)\n", static_cast<unsigned long long>(tick),
+               result.detail.c_str(), result.exit_status);
 }
 
 }  // namespace
@@ -67,8 +80,14 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  CatchStopSignals();
+  for (const std::string& note : cl.notes) std::fprintf(stderr, "qelta: %s\n", note.c_str());
+
   if (cl.game.empty()) {
-    if (!LocateDemoGame(argv[0], &cl.launch)) UseBuiltinGame(&cl.launch);
+    if (!LocateDemoGame(argv[0], &cl.launch)) {
+      std::fprintf(stderr, "qelta: the demo game is not installed beside qelta; showing a blank screen\n");
+      UseBuiltinGame(&cl.launch);
+    }
   } else if (!LocateGame(cl.game, &cl.launch.game_path, &error)) {
     return BadCommandLine(error);
   }
@@ -84,7 +103,12 @@ int main(int argc, char** argv) {
     if (!cl.input_path.empty() || !cl.answers.empty() || !cl.shots.empty() || cl.ticks) {
       return BadCommandLine("--input, --answers, --ticks and --shot need --headless");
     }
-    SdlBackend sdl(cl.launch.scale, cl.launch.fullscreen);
+    SdlOptions options;
+    options.scale = cl.launch.scale;
+    options.fullscreen = cl.launch.fullscreen;
+    options.filter = cl.filter;
+    options.integer_scale = cl.integer_scale;
+    SdlBackend sdl(options);
     std::string why;
     if (!sdl.Start(&why)) {
       std::fprintf(stderr, "qelta: %s\n", why.c_str());
@@ -92,14 +116,15 @@ int main(int argc, char** argv) {
     }
     Engine engine(sdl.platform(log.get()));
     const RunResult result = RunEngine(engine, cl.launch);
-    if (log) log->WriteLine("end\t" + std::to_string(sdl.TickCount()) + "\t" + ReasonText(result.reason));
+    ReportEnd(result, sdl.TickCount(), log.get());
     ReportDumpError(engine);
-    if (!cl.screenshot_path.empty() && !sdl.WriteScreenshot(cl.screenshot_path, &why)) {
+    if (!ScreenshotFiles().Finish(sdl.presented(), cl.screenshot_path, &why)) {
       std::fprintf(stderr, "qelta: %s\n", why.c_str());
     }
     return result.exit_status;
 #else
     std::fprintf(stderr, "qelta: built without a window backend; running headless\n");
+    CatchStopSignals();
 #endif
   }
 
@@ -117,13 +142,16 @@ int main(int argc, char** argv) {
     headless.SetAnswers(std::move(answers));
   }
   headless.SetTickLimit(cl.ticks);
-  for (auto& [tick, path] : cl.shots) headless.AddShot(tick, path);
+  cl.launch.end_when_idle = cl.ticks == 0;
+  ScreenshotFiles shots;
+  for (auto& [tick, path] : cl.shots) shots.AddShot(tick, path);
+  headless.OnTickEnd([&shots](uint64_t tick, const Picture& presented) { shots.TickEnded(tick, presented); });
 
   Engine engine(headless.platform(log.get()));
   const RunResult result = RunEngine(engine, cl.launch);
-  if (log) log->WriteLine("end\t" + std::to_string(headless.TickCount()) + "\t" + ReasonText(result.reason));
+  ReportEnd(result, headless.TickCount(), log.get());
   ReportDumpError(engine);
-  if (!headless.Finish(cl.screenshot_path, &error)) {
+  if (!shots.Finish(headless.presented(), cl.screenshot_path, &error)) {
     std::fprintf(stderr, "qelta: %s\n", error.c_str());
   }
   return result.exit_status;

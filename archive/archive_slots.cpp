@@ -1,8 +1,5 @@
 #include "archive/archive_slots.h"
 
-#include <sys/stat.h>
-#include <sys/time.h>
-
 #include <algorithm>
 #include <map>
 #include <strings.h>
@@ -69,13 +66,11 @@ int LoadSetFile(Engine& e, std::string_view name, bool strict, std::vector<uint8
   }
 }
 
-void SetTimeAndAttribute(const std::string& host_path, const TagEntry& tag) {
-  const int64_t seconds = LocalCalendarToUnix(DosToCalendar(tag.date, tag.time));
-  const struct timeval times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
-  ::utimes(host_path.c_str(), times);
+void SetTimeAndAttribute(Engine& e, const std::string& host_path, const TagEntry& tag) {
+  const int64_t ns = NanosecondsOf(LocalCalendarToUnix(DosToCalendar(tag.date, tag.time)));
+  e.platform.files->SetTimes(host_path, ns, ns);
   if (ExtractedAttribute(tag.attributes) == 0x01) {  // read-only: the one attribute a host file has
-    struct stat st;
-    if (::stat(host_path.c_str(), &st) == 0) ::chmod(host_path.c_str(), st.st_mode & ~0222);
+    e.platform.files->SetReadOnly(host_path);
   }
 }
 
@@ -104,7 +99,7 @@ int OpenPrimaryArchive(Engine& e) {
 int InitQRNExe(Engine& e, const std::string& host_path) {
   const std::string shown = Utf8ToSjis(host_path);
   for (;;) {
-    HostFile exe = HostFile::OpenRead(host_path);
+    HostFile exe = OpenHostFile(e, host_path, Access::Read);
     if (!exe.valid()) return 0;
     const int64_t size = exe.Size();
     ArchiveIndex index;
@@ -234,7 +229,7 @@ int ExtractMember(Engine& e, std::string_view member, std::string_view destinati
   }
   if (CreateGameFile(e, destination, false) != 0) return 0;
   auto fail = [&] {
-    e.archive.current.writer.Abandon();
+    e.archive.current.writer.reset();
     CloseGameFile(e);
     return 0;
   };
@@ -279,7 +274,7 @@ int ExtractMember(Engine& e, std::string_view member, std::string_view destinati
 
   std::string committed;
   if (!CloseGameFile(e, &committed)) return 0;
-  if (const TagEntry* tag = TagOf(slot, m->entry)) SetTimeAndAttribute(committed, *tag);
+  if (const TagEntry* tag = TagOf(slot, m->entry)) SetTimeAndAttribute(e, committed, *tag);
   return 1;
 }
 
@@ -299,14 +294,14 @@ bool ReadMergeSet(Engine& e, std::string_view base, MergeSet* set) {
   const std::string b(base);
   auto read = [&](const std::string& name, std::vector<uint8_t>* out) {
     const auto path = e.archive.resolver.Find(name, PathKind::File);
-    return path && ReadIndexFile(HostFile::OpenRead(*path), out);
+    return path && ReadIndexFile(OpenHostFile(e, *path, Access::Read), out);
   };
   std::string error;
   if (!read(b + ".LST", &lst) || !read(b + ".TAG", &tag) || !ParseLst(lst, 0, &set->members, &error)) return false;
   set->tags = ParseTag(tag);
   const auto dat = e.archive.resolver.Find(b + ".DAT", PathKind::File);
   if (!dat) return false;
-  set->dat = HostFile::OpenRead(*dat);
+  set->dat = OpenHostFile(e, *dat, Access::Read);
   set->dat_size = static_cast<uint64_t>(std::max<int64_t>(set->dat.Size(), 0));
   return set->dat.valid();
 }
@@ -341,10 +336,10 @@ int MergeArchives(Engine& e, std::string_view a, std::string_view b, std::string
   }
 
   const std::string base(c);
-  AtomicFileWriter out_dat, out_lst, out_tag;
+  std::unique_ptr<NewFile> out_dat, out_lst, out_tag;
   for (auto [writer, suffix] : {std::pair{&out_dat, ".DAT"}, {&out_lst, ".LST"}, {&out_tag, ".TAG"}}) {
     const auto path = e.archive.resolver.ForCreate(base + suffix);
-    if (!path || !writer->Open(*path, nullptr)) return 1;
+    if (!path || !(*writer = CreateNewFile(e, *path, nullptr))) return 1;
   }
   std::vector<uint8_t> buffer;
   std::vector<uint8_t> lst, tag;
@@ -359,7 +354,7 @@ int MergeArchives(Engine& e, std::string_view a, std::string_view b, std::string
       for (uint64_t done = 0; done < r.size;) {
         const size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), r.size - done));
         const std::span<uint8_t> chunk(buffer.data(), n);
-        if (!r.source->dat.ReadExactlyAt(r.offset + done, chunk) || !out_dat.Write(chunk)) return 1;
+        if (!r.source->dat.ReadExactlyAt(r.offset + done, chunk) || !out_dat->Write(chunk)) return 1;
         done += n;
       }
       AppendTagEntry(&tag, r.tag);
@@ -368,8 +363,11 @@ int MergeArchives(Engine& e, std::string_view a, std::string_view b, std::string
       total += r.size;
     }
   }
-  if (!out_lst.Write(lst) || !out_tag.Write(tag)) return 1;
-  if (!out_dat.Commit(nullptr) || !out_lst.Commit(nullptr) || !out_tag.Commit(nullptr)) return 1;
+  if (!out_lst->Write(lst) || !out_tag->Write(tag)) return 1;
+  if (!CommitNewFile(e, *out_dat, nullptr) || !CommitNewFile(e, *out_lst, nullptr) ||
+      !CommitNewFile(e, *out_tag, nullptr)) {
+    return 1;
+  }
   return 0;
 }
 

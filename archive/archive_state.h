@@ -4,13 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "archive/host_file.h"
 #include "archive/path_resolver.h"
 #include "archive/qrn_format.h"
+#include "platform/file_system.h"
 
 namespace qelta {
 
@@ -35,7 +36,7 @@ struct CurrentFile {
   Kind kind = Kind::None;
   int slot_indicator = 0;  // 0 for a disk file, s + 1 for a member of slot s
   HostFile disk;           // a disk file being read
-  AtomicFileWriter writer;  // a created file, renamed over its target when it is closed
+  std::unique_ptr<NewFile> writer;  // a created file, put in its target's place when it is closed
   uint64_t start = 0;      // first byte of a member in its slot's DAT file
   uint64_t size = 0;
   uint64_t position = 0;   // relative to the start of the file or member

@@ -2,9 +2,7 @@
 
 #include "archive/archive_state.h"
 #include "engine/error.h"
-#include "archive/host_file.h"
 #include "host/config.h"
-#include "host/pe_resources.h"
 #include "engine/wait_modes.h"
 #include "base/encoding.h"
 #include "state/registry_store.h"
@@ -18,14 +16,11 @@ constexpr uint32_t kDiscLocationResource = 15;
 
 // The registry location of the disc folder: always string resource 15 of the executable (also
 // when a configuration file is in use), else the engine's own resource value.
-std::string DiscLocationResource(const Engine& e) {
-  std::vector<uint8_t> exe;
+std::string DiscLocationResource(Engine& e) {
   std::string value;
-  if (ReadHostFile(e.game.module_path, &exe, nullptr)) {
-    const auto table = ReadPeStringTable(exe);
-    const auto it = table.find(kDiscLocationResource);
-    if (it != table.end()) value = it->second;
-  }
+  const auto table = ExecutableStrings(e);
+  const auto it = table.find(kDiscLocationResource);
+  if (it != table.end()) value = it->second;
   if (value.empty()) value = BuiltinConfig()[15];
   return value.substr(0, value.find_first_of(std::string("\0\n\r", 3)));
 }
@@ -62,7 +57,7 @@ std::optional<OpenedFile> DiscLocationPrompt(Engine& e, std::string_view name, A
     a.disc_path = folder + "\\";
     const std::string candidate = a.disc_path + std::string(name);
     if (const auto host = a.resolver.Find(candidate, PathKind::File)) {
-      HostFile file = access == Access::Read ? HostFile::OpenRead(*host) : HostFile::OpenReadWrite(*host);
+      HostFile file = OpenHostFile(e, *host, access);
       if (file.valid()) return OpenedFile{std::move(file), *host, candidate};
     }
   }

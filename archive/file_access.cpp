@@ -2,9 +2,7 @@
 #include "archive/file_access.h"
 #include "archive/file_messages.h"
 
-#include <climits>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "archive/archive_slots.h"
 #include "archive/archive_state.h"
@@ -12,6 +10,7 @@
 #include "archive/sjis_names.h"
 #include "engine/error.h"
 #include "base/encoding.h"
+#include "host/pe_resources.h"
 #include "state/registry_store.h"
 #include "base/sjis.h"
 
@@ -59,7 +58,12 @@ void CloseDiskCurrent(Engine& e) {
   if (c.kind == CurrentFile::Kind::Disk || c.kind == CurrentFile::Kind::Created) CloseGameFile(e);
 }
 
-std::vector<std::string> Candidates(const Engine& e, std::string_view name, bool with_disc) {
+// The one file system.
+FileSystem& Files(Engine& e) { return *e.platform.files; }
+
+}  // namespace
+
+std::vector<std::string> SearchCandidates(const Engine& e, std::string_view name, bool with_disc) {
   const ArchiveState& a = e.archive;
   std::vector<std::string> out;
   if (IsBareName(name)) {
@@ -68,10 +72,40 @@ std::vector<std::string> Candidates(const Engine& e, std::string_view name, bool
     if (!a.exe_dir.empty()) out.push_back(a.exe_dir + std::string(name));
   }
   out.emplace_back(name);
-  return out;
+  // Prefixes that name the same folder (the game's folder is both `ExeDir` and the current
+  // directory) are looked in once.
+  std::vector<std::string> distinct;
+  std::vector<WindowsPath> seen;
+  for (std::string& candidate : out) {
+    const auto parsed = ParseWindowsPath(candidate, a.resolver.current_directory());
+    if (parsed) {
+      const auto same = [&](const WindowsPath& p) {
+        if (p.drive != parsed->drive || p.components.size() != parsed->components.size()) return false;
+        for (size_t i = 0; i < p.components.size(); ++i) {
+          if (FoldSjisCase(p.components[i]) != FoldSjisCase(parsed->components[i])) return false;
+        }
+        return true;
+      };
+      if (std::any_of(seen.begin(), seen.end(), same)) continue;
+      seen.push_back(*parsed);
+    }
+    distinct.push_back(std::move(candidate));
+  }
+  return distinct;
 }
 
-}  // namespace
+HostFile OpenHostFile(Engine& e, const std::string& host_path, Access access) {
+  return access == Access::Read ? Files(e).OpenRead(host_path) : Files(e).OpenReadWrite(host_path);
+}
+
+std::map<uint32_t, std::string> ExecutableStrings(Engine& e) {
+  const HostFile exe = Files(e).OpenRead(e.game.module_path);
+  const int64_t size = exe.Size();
+  if (size < 0) return {};
+  return ReadPeStringTable(static_cast<uint64_t>(size), [&exe](uint64_t offset, std::span<uint8_t> into) {
+    return exe.ReadExactlyAt(offset, into);
+  });
+}
 
 void FileNote(Engine& e, std::string_view text) {
   if (!e.platform.log) return;
@@ -84,9 +118,8 @@ bool AskRetry(Engine& e, std::string_view name, std::string_view suffix) {
 
 int InitSearchPaths(Engine& e) {
   ArchiveState& a = e.archive;
-  std::string game_folder = e.game.exe_dir;
-  char real[PATH_MAX];
-  if (::realpath(game_folder.c_str(), real)) game_folder = WithSlash(real);
+  a.resolver.Attach(e.platform.files, e.platform.events);
+  const std::string game_folder = WithSlash(Files(e).CanonicalPath(e.game.exe_dir));
 
   // The game's folder is the root of drive C:, where the executable sits.
   a.exe_dir = "C:\\";
@@ -95,7 +128,7 @@ int InitSearchPaths(Engine& e) {
   a.resolver.SetCurrentDirectory(WindowsPath{'C', {}});
   if (!e.options.data_dir.empty()) {
     a.resolver.SetOverlay(WithSlash(e.options.data_dir));
-  } else if (::access(game_folder.c_str(), F_OK) == 0 && ::access(game_folder.c_str(), W_OK) != 0) {
+  } else if (Files(e).Stat(game_folder).kind != FileKind::Missing && !Files(e).FolderWritable(game_folder)) {
     a.resolver.SetOverlay(FallbackDataFolder(e));
   }
 
@@ -120,7 +153,7 @@ void ShutdownFileAccess(Engine& e) {
 }
 
 std::optional<std::string> SearchPath(Engine& e, std::string_view name) {
-  for (const std::string& candidate : Candidates(e, name, true)) {
+  for (const std::string& candidate : SearchCandidates(e, name, true)) {
     if (auto host = e.archive.resolver.Find(candidate, PathKind::File)) return host;
   }
   return std::nullopt;
@@ -128,11 +161,11 @@ std::optional<std::string> SearchPath(Engine& e, std::string_view name) {
 
 std::optional<OpenedFile> SearchOpen(Engine& e, std::string_view name, Access access, bool prompt_allowed) {
   std::string last;
-  for (const std::string& candidate : Candidates(e, name, true)) {
+  for (const std::string& candidate : SearchCandidates(e, name, true)) {
     last = candidate;
     const auto host = e.archive.resolver.Find(candidate, PathKind::File);
     if (!host) continue;
-    HostFile file = access == Access::Read ? HostFile::OpenRead(*host) : HostFile::OpenReadWrite(*host);
+    HostFile file = OpenHostFile(e, *host, access);
     if (file.valid()) return OpenedFile{std::move(file), *host, candidate};
   }
   if (prompt_allowed && !e.archive.disc_path.empty() && IsBareName(name)) {
@@ -227,22 +260,33 @@ uint32_t SeekGameFile(Engine& e, int64_t distance, SeekMethod method) {
 int CloseGameFile(Engine& e, std::string* committed_path) {
   CurrentFile& c = Current(e);
   int result = 1;
-  if (c.kind == CurrentFile::Kind::Created && c.writer.active()) {
-    const std::string target = c.writer.target();
+  if (c.kind == CurrentFile::Kind::Created && c.writer) {
+    const std::string target = c.writer->target();
     std::string error;
-    if (c.writer.Commit(&error)) {
+    if (CommitNewFile(e, *c.writer, &error)) {
       if (committed_path) *committed_path = target;
     } else {
       FileNote(e, error);
       result = 0;
     }
   }
-  c.writer.Abandon();
+  c.writer.reset();
   c.disk.Close();
   c.kind = CurrentFile::Kind::None;
   c.slot_indicator = 0;
   c.position = 0;
   return result;
+}
+
+std::unique_ptr<NewFile> CreateNewFile(Engine& e, const std::string& host_path, std::string* error) {
+  e.archive.resolver.BeforeMaking(host_path);
+  return Files(e).CreateReplacing(host_path, error);
+}
+
+bool CommitNewFile(Engine& e, NewFile& file, std::string* error) {
+  if (!file.Commit(error)) return false;
+  e.archive.resolver.NoteMade(file.target());
+  return true;
 }
 
 int CreateGameFile(Engine& e, std::string_view name, bool prompt) {
@@ -255,7 +299,7 @@ int CreateGameFile(Engine& e, std::string_view name, bool prompt) {
   for (;;) {
     const auto host = e.archive.resolver.ForCreate(target);
     std::string error = "no folder for " + SjisToUtf8(target);
-    if (host && c.writer.Open(*host, &error)) {
+    if (host && (c.writer = CreateNewFile(e, *host, &error))) {
       c.kind = CurrentFile::Kind::Created;
       return 0;
     }
@@ -269,17 +313,17 @@ int WriteGameFile(Engine& e, const void* buffer, uint32_t count, uint32_t* writt
   *written = 0;
   const std::span<const uint8_t> data(static_cast<const uint8_t*>(buffer), count);
   for (;;) {
-    if (c.kind == CurrentFile::Kind::Created && c.writer.Write(data)) {
+    if (c.kind == CurrentFile::Kind::Created && c.writer && c.writer->Write(data)) {
       c.position += count;
       c.size = std::max(c.size, c.position);
       *written = count;
       return 1;
     }
     // What a failed write left behind is cut off, so that a retry writes the count once.
-    if (c.kind == CurrentFile::Kind::Created) c.writer.Rewind(c.position);
+    if (c.kind == CurrentFile::Kind::Created && c.writer) c.writer->Rewind(c.position);
     if (!prompt || !AskRetry(e, c.name, WriteFailedText())) {
       if (prompt) {
-        c.writer.Abandon();
+        c.writer.reset();
         CloseGameFile(e);
       }
       return 0;

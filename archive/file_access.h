@@ -8,16 +8,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "archive/host_file.h"
 #include "archive/qrn_format.h"
 #include "engine/engine.h"
 #include "archive/archive_state.h"
+#include "platform/file_system.h"
 
 namespace qelta {
 
@@ -43,6 +44,14 @@ struct OpenedFile {
 std::optional<OpenedFile> SearchOpen(Engine& e, std::string_view name, Access access, bool prompt_allowed);
 // The host path SearchOpen would open, without opening it.
 std::optional<std::string> SearchPath(Engine& e, std::string_view name);
+// The Windows names a name is looked for as, in order (with `DiscPath` when asked), each
+// folder once.
+std::vector<std::string> SearchCandidates(const Engine& e, std::string_view name, bool with_disc);
+// A host file opened through the platform.
+HostFile OpenHostFile(Engine& e, const std::string& host_path, Access access);
+// The string table of the game's executable: only its headers and resources are read, not the
+// archive behind them. Empty when it has none.
+std::map<uint32_t, std::string> ExecutableStrings(Engine& e);
 
 // ---- the current file -----------------------------------------------------------------------
 
@@ -58,6 +67,10 @@ uint32_t SeekGameFile(Engine& e, int64_t distance, SeekMethod method);
 int CloseGameFile(Engine& e, std::string* committed_path = nullptr);
 // 0: created (at `DataPath` for a bare name when it is set) and current; -1: not.
 int CreateGameFile(Engine& e, std::string_view name, bool prompt);
+// A new file at a host path that replaces it when committed with CommitNewFile, which also
+// tells the path resolver that the file is there.
+std::unique_ptr<NewFile> CreateNewFile(Engine& e, const std::string& host_path, std::string* error);
+bool CommitNewFile(Engine& e, NewFile& file, std::string* error);
 int WriteGameFile(Engine& e, const void* buffer, uint32_t count, uint32_t* written, bool prompt);
 
 // ---- whole files ----------------------------------------------------------------------------

@@ -1,8 +1,5 @@
 // Existence, streaming handles, disk copies, file times, the find-file search and the path
 // resolution for players.
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <set>
 
@@ -19,7 +16,6 @@ namespace {
 
 constexpr size_t kCopyChunk = 0x100000;
 
-bool ModificationTime(const HostFile& file, struct stat* st) { return ::fstat(file.fd(), st) == 0; }
 
 // Wildcards of directory searches: '*' and '?', letters without regard to case, double-byte
 // characters as units. A trailing ".*" also matches names without an extension.
@@ -50,17 +46,21 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   return pattern.substr(p) == ".*";
 }
 
-FoundFile Describe(const std::string& host_path, const std::string& sjis_name) {
+// Whole seconds, rounded down.
+int64_t Seconds(int64_t ns) { return ns / 1'000'000'000 - (ns % 1'000'000'000 < 0 ? 1 : 0); }
+
+FoundFile Describe(FileSystem& files, const std::string& host_path, const std::string& sjis_name) {
   FoundFile f;
   f.name = sjis_name;
-  struct stat st;
-  if (::stat(host_path.c_str(), &st) != 0) return f;
-  f.attributes = S_ISDIR(st.st_mode) ? 0x10 : 0x20;
-  if (!(st.st_mode & S_IWUSR)) f.attributes |= 0x01;
-  f.creation_time = st.st_mtime;  // the host keeps no creation time
-  f.access_time = st.st_atime;
-  f.write_time = st.st_mtime;
-  const uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+  const FileInfo st = files.Stat(host_path);
+  if (st.kind == FileKind::Missing || st.kind == FileKind::Unknown) return f;
+  const bool folder = st.kind == FileKind::Directory;
+  f.attributes = folder ? 0x10 : 0x20;
+  if (!st.owner_writable) f.attributes |= 0x01;
+  f.creation_time = Seconds(st.write_ns);  // the host keeps no creation time
+  f.access_time = Seconds(st.access_ns);
+  f.write_time = Seconds(st.write_ns);
+  const uint64_t size = folder ? 0 : st.size;
   f.size_high = static_cast<uint32_t>(size >> 32);
   f.size_low = static_cast<uint32_t>(size);
   return f;
@@ -90,7 +90,7 @@ std::optional<StreamFile> OpenStreamFile(Engine& e, std::string_view name) {
     }
     if (const auto m = FindMember(e, name)) {
       // A handle of its own on the slot's file: the streaming thread never shares a position.
-      HostFile file = HostFile::OpenRead(e.archive.slots[m->slot].dat_path);
+      HostFile file = OpenHostFile(e, e.archive.slots[m->slot].dat_path, Access::Read);
       if (!file.valid()) return std::nullopt;
       return StreamFile(std::move(file), m->offset, m->size);
     }
@@ -102,31 +102,30 @@ int CopyDiskFile(Engine& e, std::string_view source, std::string_view destinatio
   PathResolver& r = e.archive.resolver;
   const auto to = r.ForCreate(destination);
   if (!to) return 0;
-  AtomicFileWriter out;
-  if (!out.Open(*to, nullptr)) return 0;
+  const std::unique_ptr<NewFile> out = CreateNewFile(e, *to, nullptr);
+  if (!out) return 0;
   const auto from = r.Find(source, PathKind::File);
-  HostFile in = from ? HostFile::OpenRead(*from) : HostFile();
+  HostFile in = from ? OpenHostFile(e, *from, Access::Read) : HostFile();
   if (!in.valid()) return 0;
   std::vector<uint8_t> chunk(kCopyChunk);
   for (uint64_t at = 0;;) {
     const int64_t n = in.ReadAt(at, chunk);
     if (n < 0) return 0;
     if (n == 0) break;
-    if (!out.Write(std::span(chunk).first(static_cast<size_t>(n)))) return 0;
+    if (!out->Write(std::span(chunk).first(static_cast<size_t>(n)))) return 0;
     at += static_cast<uint64_t>(n);
   }
-  struct stat st;
-  if (!ModificationTime(in, &st) || !out.Commit(nullptr)) return 0;
-  const timespec times[2] = {st.st_atim, st.st_mtim};
-  ::utimensat(AT_FDCWD, to->c_str(), times, 0);
+  FileInfo times;
+  if (!in.Info(&times) || !CommitNewFile(e, *out, nullptr)) return 0;
+  e.platform.files->SetTimes(*to, times.access_ns, times.write_ns);
   return 1;
 }
 
 int DiskFileTime(Engine& e, std::string_view name, CalendarTime* time) {
   const auto opened = SearchOpen(e, name, Access::Read, false);
-  struct stat st;
-  if (!opened || !ModificationTime(opened->file, &st)) return 0;
-  *time = UnixToLocalCalendar(st.st_mtime);
+  FileInfo info;
+  if (!opened || !opened->file.Info(&info)) return 0;
+  *time = UnixToLocalCalendar(Seconds(info.write_ns));
   return 1;
 }
 
@@ -135,9 +134,8 @@ int GameFileTime(Engine& e, std::string_view name, CalendarTime* time) {
 }
 
 int SetDiskFileTime(Engine& e, std::string_view name, const CalendarTime& time) {
-  if (const auto opened = SearchOpen(e, name, Access::ReadWrite, false)) {
-    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(LocalCalendarToUnix(time)), 0}};
-    return ::futimens(opened->file.fd(), times) == 0 ? 1 : 0;
+  if (auto opened = SearchOpen(e, name, Access::ReadWrite, false)) {
+    return opened->file.SetWriteTime(LocalCalendarToUnix(time)) ? 1 : 0;
   }
   return FindMember(e, name) ? 1 : 0;  // an archive member's time stays as it is
 }
@@ -161,14 +159,14 @@ int FindFileFirst(Engine& e, std::string_view pattern) {
   const auto folders = a.resolver.FoldersOf(*dir);
   if (!dir->components.empty() && !folders.empty()) {
     for (const char* dots : {".", ".."}) {
-      if (WildcardMatch(wildcard, dots)) entries.push_back(Describe(folders.front(), dots));
+      if (WildcardMatch(wildcard, dots)) entries.push_back(Describe(*e.platform.files, folders.front(), dots));
     }
   }
   for (const std::string& host : folders) {
     for (const std::string& name : a.resolver.Entries(host)) {
       const std::string sjis = Utf8ToSjis(name);
       if (!WildcardMatch(wildcard, sjis) || !seen.insert(FoldSjisCase(sjis)).second) continue;
-      entries.push_back(Describe(host + name, sjis));
+      entries.push_back(Describe(*e.platform.files, host + name, sjis));
     }
   }
   std::stable_sort(entries.begin(), entries.end(),
@@ -202,14 +200,7 @@ CalendarTime FoundFileTime(const Engine& e, int which) {
 }
 
 std::optional<std::string> ResolveDiskPath(Engine& e, std::string_view name) {
-  const ArchiveState& a = e.archive;
-  std::vector<std::string> candidates;
-  if (IsBareName(name)) {
-    if (!a.data_path.empty()) candidates.push_back(a.data_path + std::string(name));
-    if (!a.exe_dir.empty()) candidates.push_back(a.exe_dir + std::string(name));
-  }
-  candidates.emplace_back(name);
-  for (const std::string& c : candidates) {
+  for (const std::string& c : SearchCandidates(e, name, false)) {
     if (auto host = e.archive.resolver.Find(c, PathKind::File)) return host;
   }
   return std::nullopt;

@@ -1,10 +1,6 @@
 #include "archive/path_resolver.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "base/encoding.h"
 #include "base/sjis.h"
@@ -12,9 +8,12 @@
 namespace qelta {
 namespace {
 
-// A listing read within this time of its directory's last change may miss a change made in
-// the same clock step of the file system, so a miss in it reads the directory again.
-constexpr int64_t kRacyNanoseconds = 2'000'000'000;
+// A listing read within this time of its folder's last change may miss a change made in the
+// same clock step of the file system, so a miss in it reads the folder again. Time stamps with
+// a fraction of a second step at most a scheduler tick of the kernel (a few milliseconds); whole
+// seconds may step by two (FAT).
+constexpr int64_t kRacyFineNanoseconds = 100'000'000;
+constexpr int64_t kRacyCoarseNanoseconds = 2'000'000'000;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -28,32 +27,20 @@ std::string FoldHostName(std::string_view name) {
   return out;
 }
 
-int64_t Nanoseconds(const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
-
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
-bool IsKind(const std::string& path, PathKind kind) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
-  switch (kind) {
-    case PathKind::File: return S_ISREG(st.st_mode);
-    case PathKind::Directory: return S_ISDIR(st.st_mode);
-    case PathKind::Any: return true;
-  }
-  return false;
+bool SameFolder(const FileInfo& a, const FileInfo& b) {
+  return a.write_ns == b.write_ns && a.inode == b.inode && a.device == b.device;
 }
 
-bool MakeFolders(const std::string& folder) {
-  std::string path;
-  size_t start = 0;
-  while (start < folder.size()) {
-    const size_t slash = folder.find('/', start);
-    const size_t end = slash == std::string::npos ? folder.size() : slash;
-    path = folder.substr(0, end + 1);
-    if (end > start && ::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    start = end + 1;
-  }
-  return true;
+bool Racy(const FileInfo& folder, int64_t now_ns) {
+  const bool fine = folder.write_ns % 1'000'000'000 != 0;
+  return now_ns - folder.write_ns < (fine ? kRacyFineNanoseconds : kRacyCoarseNanoseconds);
+}
+
+// The folder part of a host path (with its '/') and the name after it.
+std::pair<std::string, std::string> SplitHostPath(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {std::string(), path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
 }  // namespace
@@ -119,67 +106,135 @@ std::vector<std::string> PathResolver::RootsFor(char drive) const {
   return roots;
 }
 
-PathResolver::Listing* PathResolver::Fresh(const std::string& host_dir, bool after_miss) {
-  struct stat st;
-  if (::stat(host_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+bool PathResolver::IsKind(const std::string& path, PathKind kind) {
+  if (!files_) return false;
+  const FileKind k = files_->Stat(path).kind;
+  switch (kind) {
+    case PathKind::File: return k == FileKind::File;
+    case PathKind::Directory: return k == FileKind::Directory;
+    case PathKind::Any: return k == FileKind::File || k == FileKind::Directory || k == FileKind::Other;
+  }
+  return false;
+}
+
+bool PathResolver::MakeFolder(const std::string& path) {
+  if (!files_) return false;
+  BeforeMaking(path);
+  if (!files_->MakeFolder(path)) return false;
+  NoteMade(path);
+  return true;
+}
+
+PathResolver::Listing* PathResolver::Fresh(const std::string& host_dir) {
+  const FileInfo folder = files_ ? files_->Stat(host_dir) : FileInfo();
+  if (folder.kind != FileKind::Directory) {
     cache_.erase(host_dir);
     return nullptr;
   }
   auto [it, created] = cache_.try_emplace(host_dir);
-  Listing& l = it->second;
-  const bool changed = !SameTime(l.mtime, st.st_mtim) || l.inode != st.st_ino || l.device != st.st_dev;
-  if (created || changed || (after_miss && l.racy)) {
-    l.mtime = st.st_mtim;
-    l.inode = st.st_ino;
-    l.device = st.st_dev;
-    if (!Scan(host_dir, &l)) {
-      cache_.erase(it);
-      return nullptr;
-    }
+  if ((created || !SameFolder(it->second.folder, folder)) && !Scan(host_dir, folder, &it->second)) {
+    cache_.erase(it);
+    return nullptr;
   }
-  return &l;
+  return &it->second;
 }
 
-bool PathResolver::Scan(const std::string& host_dir, Listing* l) {
-  DIR* d = ::opendir(host_dir.c_str());
-  if (!d) return false;
+bool PathResolver::Scan(const std::string& host_dir, const FileInfo& folder, Listing* l) {
+  std::vector<std::string> names;
+  if (!files_->ListFolder(host_dir, &names)) return false;
   ++scans_;
+  l->folder = folder;
+  l->read_tick = Tick();
+  l->racy = Racy(folder, files_->NowNs());
   l->by_folded.clear();
-  while (dirent* entry = ::readdir(d)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    l->by_folded[FoldHostName(name)].push_back(name);
+  l->by_folded.reserve(names.size());
+  for (std::string& name : names) AddName(l, std::move(name));
+  return true;
+}
+
+void PathResolver::AddName(Listing* l, std::string name) {
+  auto [it, fresh] = l->by_folded.try_emplace(FoldHostName(name));
+  Spellings& s = it->second;
+  if (fresh) {
+    s.first = std::move(name);
+    return;
   }
-  ::closedir(d);
-  for (auto& [folded, names] : l->by_folded) std::sort(names.begin(), names.end());
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  l->racy = Nanoseconds(now) - Nanoseconds(l->mtime) < kRacyNanoseconds;
+  // Names that differ only in case: the first in byte order comes first.
+  if (s.first == name || std::find(s.more.begin(), s.more.end(), name) != s.more.end()) return;
+  if (name < s.first) std::swap(name, s.first);
+  s.more.insert(std::upper_bound(s.more.begin(), s.more.end(), name), std::move(name));
+}
+
+bool PathResolver::LookAgain(const std::string& host_dir, const std::string& utf8_name, Listing* l) {
+  if (!l->racy) return false;
+  if (Tick() != l->read_tick) {
+    const FileInfo folder = l->folder;  // Fresh found it unchanged
+    if (!Scan(host_dir, folder, l)) return false;
+    return l->by_folded.count(FoldHostName(utf8_name)) != 0;
+  }
+  // Within the tick only the name as asked for: one look, not a reading of the folder.
+  const FileKind kind = files_->Stat(host_dir + utf8_name).kind;
+  if (kind == FileKind::Missing || kind == FileKind::Unknown) return false;
+  AddName(l, utf8_name);
   return true;
 }
 
 std::optional<std::string> PathResolver::Entry(const std::string& host_dir, const std::string& utf8_name) {
-  for (const bool after_miss : {false, true}) {
-    Listing* l = Fresh(host_dir, after_miss);
-    if (!l) return std::nullopt;
-    const auto it = l->by_folded.find(FoldHostName(utf8_name));
-    if (it != l->by_folded.end()) {
-      const auto& names = it->second;
-      const auto exact = std::find(names.begin(), names.end(), utf8_name);
-      return exact != names.end() ? *exact : names.front();
-    }
-    if (!l->racy) break;
+  Listing* l = Fresh(host_dir);
+  if (!l) return std::nullopt;
+  auto it = l->by_folded.find(FoldHostName(utf8_name));
+  if (it == l->by_folded.end()) {
+    if (!LookAgain(host_dir, utf8_name, l)) return std::nullopt;
+    it = l->by_folded.find(FoldHostName(utf8_name));
   }
-  return std::nullopt;
+  const Spellings& s = it->second;
+  if (s.first == utf8_name || std::find(s.more.begin(), s.more.end(), utf8_name) != s.more.end()) return utf8_name;
+  return s.first;
 }
 
 std::vector<std::string> PathResolver::Entries(const std::string& host_dir) {
   std::vector<std::string> out;
-  if (Listing* l = Fresh(host_dir, true)) {
-    for (const auto& [folded, names] : l->by_folded) out.insert(out.end(), names.begin(), names.end());
+  Listing* l = Fresh(host_dir);
+  if (l && l->racy && Tick() != l->read_tick) {
+    const FileInfo folder = l->folder;
+    if (!Scan(host_dir, folder, l)) l = nullptr;
+  }
+  if (l) {
+    for (const auto& [folded, s] : l->by_folded) {
+      out.push_back(s.first);
+      out.insert(out.end(), s.more.begin(), s.more.end());
+    }
   }
   std::sort(out.begin(), out.end());
   return out;
+}
+
+void PathResolver::BeforeMaking(const std::string& host_path) {
+  if (files_) before_making_[host_path] = files_->Stat(SplitHostPath(host_path).first);
+}
+
+void PathResolver::NoteMade(const std::string& host_path) {
+  const auto before = before_making_.find(host_path);
+  if (before == before_making_.end()) return;
+  const FileInfo folder_before = before->second;
+  before_making_.erase(before);
+  auto [folder, name] = SplitHostPath(host_path);
+  const auto it = cache_.find(folder);
+  if (it == cache_.end() || name.empty()) return;
+  Listing& l = it->second;
+  if (!SameFolder(l.folder, folder_before)) return;  // changed otherwise too: read it again
+  const FileInfo now = files_->Stat(folder);
+  if (now.kind != FileKind::Directory) {
+    cache_.erase(it);
+    return;
+  }
+  AddName(&l, name);
+  // The new stamp is the engine's own change: the listing counts as read now. Another program's
+  // change in the same clock step may hide behind it, so it is racy: a miss in a later tick
+  // reads the folder again.
+  l.folder = now;
+  l.read_tick = Tick();
+  l.racy = true;
 }
 
 std::optional<std::string> PathResolver::Walk(const std::string& root, const std::vector<std::string>& components,
@@ -222,7 +277,7 @@ std::optional<std::string> PathResolver::ForCreate(std::string_view sjis_path) {
   const std::string& base = DriveFolder(path->drive);
   if (base.empty() && !in_overlay) return std::nullopt;
   std::string dir = in_overlay ? overlay_ : base;
-  if (in_overlay && !MakeFolders(overlay_)) return std::nullopt;
+  if (in_overlay && (!files_ || !MakeFolders(*files_, overlay_))) return std::nullopt;
 
   std::vector<std::string> parents(path->components.begin(), path->components.end() - 1);
   for (size_t i = 0; i < parents.size(); ++i) {
@@ -237,7 +292,7 @@ std::optional<std::string> PathResolver::ForCreate(std::string_view sjis_path) {
     const auto below = Walk(base, upto, PathKind::Directory);
     if (!below) return std::nullopt;
     dir += below->substr(below->find_last_of('/') + 1) + "/";
-    if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return std::nullopt;
+    if (!MakeFolder(dir.substr(0, dir.size() - 1))) return std::nullopt;
   }
   const std::string last = SjisToUtf8(path->components.back());
   const auto existing = Entry(dir, last);

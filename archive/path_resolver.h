@@ -1,24 +1,30 @@
 // Windows paths of the game (Shift-JIS, backslashes or slashes, drive letters, any case) mapped
 // to host paths. Each component is matched without regard to ASCII case against the real
-// directory, through a cache of directory listings that is refreshed only when a directory
-// changes. ".." is resolved lexically and stops at the root of its drive, so no name reaches
-// outside the folders the drives map to.
+// directory, through a cache of directory listings. ".." is resolved lexically and stops at the
+// root of its drive, so no name reaches outside the folders the drives map to.
+//
+// The cache's rules: a folder is read again when its time stamp or identity changed. A folder
+// read so soon after its last change that another change could have kept the same time stamp
+// (or whose stamp lies in the future) is "racy": a lookup that misses in it reads it again, but
+// at most once per tick however many lookups miss; within the tick a miss asks the disk for
+// the exact name only. Files and folders the engine makes itself enter the cache at once. So
+// another program's new file is found at once under its exact name, and under any spelling
+// after the next tick at the latest.
 //
 // The game's drive maps to the game's folder. When an overlay is set, files created in the game's
 // folder go to the overlay instead (same relative path), and lookups in the game's folder see
 // the overlay's files first.
 #pragma once
 
-#include <sys/types.h>
-
 #include <array>
 #include <cstdint>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace qelta {
 
@@ -38,6 +44,13 @@ enum class PathKind { File, Directory, Any };
 class PathResolver {
  public:
   PathResolver();
+
+  // The file system the names are looked up in, and the ticks that bound how often a racy
+  // folder is read again. Nothing is found before it is attached.
+  void Attach(FileSystem* files, const EventSource* ticks) {
+    files_ = files;
+    ticks_ = ticks;
+  }
 
   // Maps a drive letter to a host folder (ending in '/'); an empty folder unmaps it.
   void SetDrive(char letter, std::string host_folder);
@@ -65,19 +78,37 @@ class PathResolver {
   // Every name in host_dir (from the cache).
   std::vector<std::string> Entries(const std::string& host_dir);
 
+  // The engine is about to make (or replace) the file or folder host_path: its folder's state
+  // is kept for NoteMade.
+  void BeforeMaking(const std::string& host_path);
+  // The engine made host_path: the cached listing of its folder knows it from now on, without
+  // reading the folder again, unless the folder changed otherwise since BeforeMaking.
+  void NoteMade(const std::string& host_path);
+
   // How many directory listings were read (tests watch it).
   uint64_t scans() const { return scans_; }
 
  private:
-  struct Listing {
-    timespec mtime{};
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool racy = false;  // read so soon after a change that a later change could keep the time
-    std::unordered_map<std::string, std::vector<std::string>> by_folded;
+  // The names of one spelling without case, in byte order (nearly always just one).
+  struct Spellings {
+    std::string first;
+    std::vector<std::string> more;
   };
-  Listing* Fresh(const std::string& host_dir, bool after_miss);
-  bool Scan(const std::string& host_dir, Listing* listing);
+  struct Listing {
+    FileInfo folder;         // the folder's time stamp and identity when it was read
+    uint64_t read_tick = 0;  // the tick it was read in
+    bool racy = false;       // read so soon after a change that a later change could keep the time
+    std::unordered_map<std::string, Spellings> by_folded;  // by the name without ASCII case
+  };
+  // The listing of host_dir, read again when the folder changed; null when it is no folder.
+  Listing* Fresh(const std::string& host_dir);
+  bool Scan(const std::string& host_dir, const FileInfo& folder, Listing* listing);
+  static void AddName(Listing* listing, std::string name);
+  // After a miss of utf8_name in a racy listing: true when the name is there now.
+  bool LookAgain(const std::string& host_dir, const std::string& utf8_name, Listing* listing);
+  uint64_t Tick() const { return ticks_ ? ticks_->TickCount() : 0; }
+  bool IsKind(const std::string& path, PathKind kind);
+  bool MakeFolder(const std::string& path);
   std::optional<std::string> Walk(const std::string& root, const std::vector<std::string>& components,
                                   PathKind kind);
   std::vector<std::string> RootsFor(char drive) const;
@@ -88,6 +119,9 @@ class PathResolver {
   WindowsPath current_;
   std::unordered_map<std::string, Listing> cache_;
   uint64_t scans_ = 0;
+  FileSystem* files_ = nullptr;
+  const EventSource* ticks_ = nullptr;
+  std::unordered_map<std::string, FileInfo> before_making_;  // by host path
 };
 
 }  // namespace qelta

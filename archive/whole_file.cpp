@@ -175,7 +175,7 @@ int SaveWholeFile(Engine& e, std::string_view name, std::span<const uint8_t> dat
   uint32_t written = 0;
   if (!WriteGameFile(e, data.data(), static_cast<uint32_t>(data.size()), &written, prompt)) {
     // Nothing half-written replaces the old file.
-    e.archive.current.writer.Abandon();
+    e.archive.current.writer.reset();
     CloseGameFile(e);
     return 0;
   }

@@ -14,6 +14,7 @@
 #include "graphics/blit.h"
 #include "graphics/gradation.h"
 #include "engine/engine.h"
+#include "graphics/row_kernels.h"
 #include "platform/headless/headless_backend.h"
 #include "graphics/graphics_state.h"
 
@@ -144,6 +145,23 @@ void KeyedCopy24(benchmark::State& state) {
   }
 }
 
+// The 24-bit row loop alone with each instruction set the processor has (the copy above uses
+// the widest), over the same rows.
+void KeyedCopy24With(benchmark::State& state) {
+  const auto set = static_cast<KernelSet>(state.range(0));
+  if (!HaveKernelSet(set)) {
+    state.SkipWithError("the processor lacks this instruction set");
+    return;
+  }
+  Scene& s = TheScene();
+  const Surface& src = s.Win(3);
+  Surface& dst = s.Win(4);
+  for (auto _ : state) {
+    for (int y = 0; y < kHeight; ++y) KeyedCopyRow24With(set, src.Row(y), dst.Row(y), kWidth, kKeyBgr);
+    benchmark::ClobberMemory();
+  }
+}
+
 void SdlKeyed(benchmark::State& state, SDL_Surface* src, SDL_Surface* dst) {
   for (auto _ : state) {
     SDL_BlitSurface(src, nullptr, dst, nullptr);
@@ -181,6 +199,11 @@ BENCHMARK(SdlKeyed8);
 BENCHMARK(Memcpy24);
 BENCHMARK(KeyedCopy24);
 BENCHMARK(SdlKeyed24);
+BENCHMARK(KeyedCopy24With)
+    ->Arg(int(KernelSet::Plain))
+    ->Arg(int(KernelSet::Sse2))
+    ->Arg(int(KernelSet::Ssse3))
+    ->Arg(int(KernelSet::Avx2));
 BENCHMARK(CrossFadeBlend);
 BENCHMARK(SdlAlphaBlend);
 
@@ -188,7 +211,8 @@ BENCHMARK(SdlAlphaBlend);
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs)
+      if (!r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;
@@ -207,6 +231,12 @@ int main(int argc, char** argv) {
   std::printf("\n");
   ratio("keyed copy 8-bit, share of memcpy throughput", "Memcpy8", "KeyedCopy8", ">= 0.5");
   ratio("keyed copy 24-bit, share of memcpy throughput", "Memcpy24", "KeyedCopy24", ">= 0.5");
+  const char* set_names[] = {"plain", "SSE2", "SSSE3", "AVX2"};
+  for (int set = 0; set < 4; ++set) {
+    const std::string name = "KeyedCopy24With/" + std::to_string(set);
+    const std::string label = std::string("  the 24-bit row loop with ") + set_names[set];
+    ratio(label.c_str(), "Memcpy24", name.c_str(), "none, for comparison");
+  }
   ratio("keyed copy 8-bit, times faster than SDL", "SdlKeyed8", "KeyedCopy8", "> 1");
   ratio("keyed copy 24-bit, times faster than SDL", "SdlKeyed24", "KeyedCopy24", "> 1");
   ratio("weighted blend, times faster than SDL alpha", "SdlAlphaBlend", "CrossFadeBlend", "> 1");

@@ -102,7 +102,7 @@ void BM_SynthMinute(benchmark::State& state) {
   const uint8_t programs[] = {0};
   const std::vector<uint8_t> song = MakeMidiFile(notes, 60000, programs);
   std::string error;
-  MidiSynth synth(DefaultSoundfont(), &error);
+  MidiSynth synth(kDefaultSoundfonts[0], &error);
   if (!error.empty()) {
     state.SkipWithError(error.c_str());
     return;

@@ -62,6 +62,10 @@ struct Engine {
   // speed.
   ScriptState script;
   bool stopping = false;  // StopEngine ran
+  bool script_ended = false;  // the script's end instruction stopped the engine, no failure
+  // The first and the last message box of the current event (start-up counts as one): a run
+  // that a failure ended names them on one line. Shift-JIS.
+  std::string first_box_text, last_box_text;
   // What StopEngine does after setting `stopping`: the host destroys the main window, which
   // runs the shutdown and posts the quit message.
   void (*on_stop)(Engine&) = nullptr;

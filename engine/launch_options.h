@@ -32,6 +32,9 @@ struct LaunchOptions {
   bool fullscreen = false;
   uint64_t seed = 0;
   bool seed_given = false;
+  // End the run (reason Idle) when only input could move the script on and the event source
+  // says that none will come: headless runs without a tick limit.
+  bool end_when_idle = false;
   // FACE=FILE pairs of --font (UTF-8): that face is read from that file.
   std::vector<std::pair<std::string, std::string>> fonts;
   // Called once when start-up is complete, before the first event (tests set state there).

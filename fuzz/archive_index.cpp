@@ -11,7 +11,7 @@ using namespace qelta;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ReadAt read_at = [&](uint64_t offset, std::span<uint8_t> into) {
     if (!RegionInside(offset, into.size(), size)) return false;
-    std::memcpy(into.data(), data + offset, into.size());
+    if (!into.empty()) std::memcpy(into.data(), data + offset, into.size());  // an empty span may be null
     return true;
   };
   ArchiveIndex index;

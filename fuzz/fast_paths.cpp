@@ -47,6 +47,9 @@ Outcome Run(const std::vector<uint8_t>& script, bool fast_paths) {
   options.builtin_script = script;
   ConfigLines lines = BuiltinConfig();
   lines[18].clear();
+  // A small game screen: converting and presenting a full-size one took most of each run.
+  lines[1] = "160";
+  lines[2] = "120";
   options.config_lines = lines;
   Outcome out;
   options.at_end = [&](Engine& e) {

@@ -22,7 +22,6 @@
 #include "text/text_area.h"
 #include "text/text_draw.h"
 #include "text/text_state.h"
-#include "host/host_state.h"
 
 namespace {
 

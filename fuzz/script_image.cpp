@@ -22,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (options.builtin_script.empty()) options.builtin_script = {0, 0, 4, 0};
   ConfigLines lines = BuiltinConfig();
   lines[18].clear();
+  // A small game screen: converting and presenting a full-size one took most of each run.
+  lines[1] = "160";
+  lines[2] = "120";
   options.config_lines = lines;
   backend.SetTickLimit(3);
   RunEngine(engine, options);

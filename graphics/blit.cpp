@@ -55,8 +55,12 @@ void CopyPixels(Engine& e, const Surface& s, int sx, int sy, Surface& d, int dx,
       return;  // 24 to 8 bits is refused by the callers
     } else if (!key.keyed) {
       std::memmove(dp, sp, static_cast<size_t>(w) * s.BytesPerPixel());
-    } else if (s.color == 8) {
+    } else if (s.color == 8 && e.graphics.use_mmx) {
       KeyedCopyRow8(sp, dp, w, key.index);
+    } else if (s.color == 8) {
+      for (int i = 0; i < w; ++i) {
+        if (sp[i] != key.index) dp[i] = sp[i];
+      }
     } else {
       KeyedCopyRow24(sp, dp, w, key.bgr.data());
     }

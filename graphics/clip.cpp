@@ -27,4 +27,16 @@ bool ClipTogether(std::initializer_list<Placed*> places, int* w, int* h) {
   return true;
 }
 
+void ReadRectClipped(const Surface& s, int64_t x, int64_t y, int w, int h, uint8_t* out) {
+  const size_t bpp = static_cast<size_t>(s.BytesPerPixel()), row_bytes = bpp * static_cast<size_t>(w);
+  std::fill(out, out + row_bytes * static_cast<size_t>(h), 0);
+  const int64_t left = std::max<int64_t>(x, 0), right = std::min<int64_t>(x + w, s.width);
+  if (right <= left) return;
+  for (int row = 0; row < h; ++row) {
+    const int64_t sy = y + row;
+    if (sy < 0 || sy >= s.height) continue;
+    std::copy_n(s.Row(static_cast<int>(sy)) + left * bpp, (right - left) * bpp, out + row * row_bytes + (left - x) * bpp);
+  }
+}
+
 }  // namespace qelta

@@ -3,6 +3,7 @@
 // moving together so that corresponding pixels stay corresponding.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 
 #include "graphics/surface.h"
@@ -16,5 +17,9 @@ struct Placed {
 
 // False when nothing is left; otherwise the origins and *w, *h describe the clipped rectangle.
 bool ClipTogether(std::initializer_list<Placed*> places, int* w, int* h);
+
+// Copies the rectangle of w x h pixels at (x, y) of the surface into `out` (rows of w pixels of
+// the surface's depth, without gaps); pixels outside the surface read as 0.
+void ReadRectClipped(const Surface& s, int64_t x, int64_t y, int w, int h, uint8_t* out);
 
 }  // namespace qelta

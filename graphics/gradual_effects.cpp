@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "graphics/blit.h"
 #include "graphics/clip.h"
 #include "graphics/present.h"
 #include "graphics/window_table.h"
@@ -47,6 +48,7 @@ void Finish(Engine& e, GradualEffect& g) {
 
 void ResetCopyPatterns(Engine& e) {
   auto& frames = e.graphics.copy_patterns;
+  frames.fill(0);
   for (int p = 0; p < kCopyPatternCount; ++p) {
     for (int f = 0; f < 8; ++f) std::copy_n(kDefaultFrames[f], 8, frames.begin() + (p * 8 + f) * 8);
   }
@@ -59,9 +61,10 @@ void ClearGradualEffects(Engine& e) {
 
 uint8_t EffectCellRow(const Engine& e, int effect, int step, int r, int rect_height, int row_in_rect) {
   if (effect == 1) return OrderedRow(step, rect_height, row_in_rect);
-  // Frames follow each other across patterns; past the last stored frame every pixel is drawn.
+  // Frames follow each other across patterns; past the table (effects above 17 or below 1)
+  // every pixel is drawn at once.
   const int64_t frame = 8 * (int64_t(effect) - 2) + step;
-  if (effect < 2 || frame < 0 || frame >= kCopyPatternFrames) return 0xFF;
+  if (effect < 2 || effect > 17 || frame < 0 || frame >= kCopyPatternFrames) return 0xFF;
   return e.graphics.copy_patterns[static_cast<size_t>(frame) * 8 + r];
 }
 
@@ -110,10 +113,15 @@ void CopyEffectStep(Engine& e) {
     if (ClipTogether({&ps, &pd}, &w, &h)) {
       const auto& palette = e.graphics.palette.source;
       const int sb = S->BytesPerPixel(), db = D->BytesPerPixel();
+      const CopyKey key{g.keyed, static_cast<uint8_t>(g.key_index), g.key_bgr};
       for (int row = 0; row < h; ++row) {
         const int r = pd.y - g.y + row;
         const uint8_t bits = EffectCellRow(e, g.effect, g.step, r & 7, g.h, r);
         if (!bits) continue;
+        if (bits == 0xFF) {  // the whole row: the copy's own row kernels
+          CopyPixels(e, *S, ps.x, ps.y + row, *D, pd.x, pd.y + row, w, 1, key);
+          continue;
+        }
         const uint8_t* sp = S->Row(ps.y + row) + size_t(ps.x) * sb;
         uint8_t* dp = D->Row(pd.y + row) + size_t(pd.x) * db;
         for (int col = 0; col < w; ++col, sp += sb, dp += db) {

@@ -1,6 +1,8 @@
 // What the drawing subsystem adds to the scheduler: the gradual fill and copy of wait modes 2
-// and 3, and the palette fade of the event check.
+// and 3, and the gauge panel, animation stepping and palette fade of the event check.
 #include "engine/wait_modes.h"
+#include "graphics/animation.h"
+#include "graphics/gauge_panel.h"
 #include "graphics/gradual_effects.h"
 #include "graphics/palette.h"
 #include "engine/subsystem_entries.h"
@@ -14,6 +16,8 @@ constexpr WaitModeInfo kWaitModes[] = {
 };
 
 constexpr BackgroundService kServices[] = {
+    {.order = 20, .name = "gauge panel", .run = GaugeTick},
+    {.order = 30, .name = "animation", .run = AnimationTick},
     {.order = 40, .name = "palette fade", .run = FadeStep},
 };
 

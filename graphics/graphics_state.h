@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "graphics/arena.h"
 #include "graphics/surface.h"
 #include "platform/platform.h"
 
@@ -112,7 +113,43 @@ struct AnimationState {
 };
 
 constexpr int kCopyPatternCount = 16;
-constexpr int kCopyPatternFrames = kCopyPatternCount * 8;
+// The patterns' frames follow each other, and the last steps of pattern 17 read two frames past
+// them: the table carries two empty frames there.
+constexpr int kCopyPatternFrames = kCopyPatternCount * 8 + 2;
+
+// The tables and sizes of the blocking transitions.
+struct TransitionTables {
+  // `EffectWidth`, `EffectHeight`: window 0's size when the tables were last built.
+  int32_t width = 0, height = 0;
+  // `SineTable`: row a, column j = trunc(a x sin(pi j / 64) x 4 + 128).
+  std::array<std::array<uint8_t, 128>, 32> sine{};
+  // `RampTable`: row k, column i = i - 2k + 255, held inside 0-255.
+  std::array<std::array<uint8_t, 256>, 256> ramp{};
+};
+
+// `IconData` and the values of the icon library that only it reads back.
+struct IconState {
+  std::vector<int32_t> data;  // the byte size given by IconAlloc, in whole values
+  int64_t bytes = 0;          // that byte size
+  int32_t stored_value = 0;   // member 18, read by member 19
+  int32_t unread_value = 0;   // member 22, read by nothing
+};
+
+// The gauge panel of the extension opcodes: three gauges, a flash and a burst drawn from
+// windows 32-35 into a strip of one window. Gauge values are pixels along a 413-pixel track.
+struct GaugePanel {
+  int32_t panel_flag = -1;  // 0: live, drawn; anything else: off
+  int32_t animating = 0;    // drawn with advance on every event check
+  int32_t window = -1;      // -1: none named yet
+  int32_t sprite_current = 0, sprite_target = 0;
+  int32_t sprite_frame = 0;
+  int32_t fill_current = 0, fill_target = 0;
+  int32_t fill_mark = -1;
+  int32_t line_current = -1, line_target = -1;  // -1: hidden
+  int32_t flash_position = 0;
+  int32_t flash_state = 0;
+  int32_t burst = 0;
+};
 
 struct GraphicsState {
   std::array<WindowRecord, kWindowCount> windows;
@@ -121,6 +158,8 @@ struct GraphicsState {
   int restack_depth = -1;
 
   ScaleAxis scale_x, scale_y;
+  // The main window's menu bar as last measured, the system's menu height until then.
+  int menu_bar_height = 19;
   PaletteState palette;
 
   GradualEffect fill, copy;
@@ -128,8 +167,16 @@ struct GraphicsState {
   std::array<uint8_t, kCopyPatternFrames * 8> copy_patterns{};
 
   AnimationState animation;
+  TransitionTables transitions;
+  GaugePanel gauge;
 
-  bool use_mmx = true;  // only changes speed, never a result
+  Arena chips;    // `ChipArena`
+  Arena sprites;  // `SpriteArena`
+  IconState icons;
+
+  // `UseMmx`: 1 = the keyed 8-bit copy takes eight pixels at a time. Only speed depends on it,
+  // never a result; scripts read and set it as a runtime setting.
+  int32_t use_mmx = 1;
 
   // The main window's client area as last presented, 0x00RRGGBB.
   Picture picture;

@@ -1,7 +1,7 @@
 // The graphics library (op 209): the member word after the header selects the operation.
 // Members come in pairs, the even one presenting its result and the odd one not. Undefined
-// members (and the image members 35 and 36, which the image loaders own) draw nothing: the
-// rest of the instruction is skipped.
+// members draw nothing: the rest of the instruction is skipped. Members 35 and 36 belong to
+// the image loaders and are listed in image/.
 #include "graphics/gradation.h"
 #include "graphics/window_transfer.h"
 #include "script/library_dispatch.h"

@@ -1,6 +1,8 @@
 #include "graphics/present.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "graphics/window_table.h"
 #include "graphics/graphics_state.h"
@@ -22,7 +24,10 @@ void Paint(Engine& e, Rect area, const Surface* base, int ox, int oy, size_t abo
   area = Intersect(area, Rect{0, 0, pic.width, pic.height});
   if (area.Empty()) return;
   const int w = area.Width();
-  if (clear) {
+  // Pixels the base layer covers are painted over anyway.
+  const bool covered = base && ox <= area.left && oy <= area.top && area.right <= ox + base->width &&
+                       area.bottom <= oy + base->height;
+  if (clear && !covered) {
     for (int y = area.top; y < area.bottom; ++y) {
       std::fill_n(pic.pixels.begin() + static_cast<size_t>(y) * pic.width + area.left, w, 0u);
     }
@@ -54,7 +59,17 @@ void ConvertRow(const Surface& s, int y, int x, int count, uint32_t* out) {
   if (s.color == 8) {
     for (int i = 0; i < count; ++i) out[i] = s.colors[p[i]];
   } else {
-    for (int i = 0; i < count; ++i, p += 3) out[i] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    int i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Four bytes at a time, the fourth (the next pixel's blue) masked off; the row's last pixel
+      // is read byte by byte, as nothing may follow it.
+      for (; i + 1 < count; ++i, p += 3) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        out[i] = v & 0xFFFFFF;
+      }
+    }
+    for (; i < count; ++i, p += 3) out[i] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "graphics/keyed_row24.h"
 #include "graphics/levels.h"
 
 #if defined(__SSE2__)
@@ -9,7 +10,6 @@
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
-#include <tmmintrin.h>
 #define QELTA_X86_DISPATCH 1
 #endif
 
@@ -46,21 +46,56 @@ __attribute__((target("avx2"))) size_t KeyedCopy8Avx2(const uint8_t* s, uint8_t*
   }
   return i;
 }
-
-bool HaveAvx2() {
-  static const bool have = __builtin_cpu_supports("avx2");
-  return have;
-}
 #endif
+
+bool HaveKernelSet(KernelSet set) {
+  switch (set) {
+    case KernelSet::Plain: return true;
+#if defined(__SSE2__)
+    case KernelSet::Sse2: return true;
+#endif
+#if defined(QELTA_X86_DISPATCH)
+    case KernelSet::Ssse3: {
+      static const bool have = __builtin_cpu_supports("ssse3");
+      return have;
+    }
+    case KernelSet::Avx2: {
+      static const bool have = __builtin_cpu_supports("avx2");
+      return have;
+    }
+#endif
+    default: return false;
+  }
+}
+
+namespace {
+
+// The widest set up to `wanted` that the processor and this build have.
+KernelSet Usable(KernelSet wanted) {
+  while (wanted != KernelSet::Plain && !HaveKernelSet(wanted)) wanted = static_cast<KernelSet>(int(wanted) - 1);
+  return wanted;
+}
+
+KernelSet Widest() {
+  static const KernelSet widest = Usable(KernelSet::Avx2);
+  return widest;
+}
+
+}  // namespace
 
 void KeyedCopyRow8(const uint8_t* s, uint8_t* d, size_t count, uint8_t key) {
+  KeyedCopyRow8With(Widest(), s, d, count, key);
+}
+
+void KeyedCopyRow8With(KernelSet set, const uint8_t* s, uint8_t* d, size_t count, uint8_t key) {
   if (s == d) return;
+  set = Usable(set);
   size_t i = 0;
 #if defined(QELTA_X86_DISPATCH)
-  if (HaveAvx2() && !Interferes(s, count, d, count)) i = KeyedCopy8Avx2(s, d, count, key);
+  if (set == KernelSet::Avx2 && !Interferes(s, count, d, count)) i = KeyedCopy8Avx2(s, d, count, key);
 #endif
 #if defined(__SSE2__)
-  if (!Interferes(s, count, d, count)) {
+  if (set != KernelSet::Plain && !Interferes(s, count, d, count)) {
     const __m128i k = _mm_set1_epi8(static_cast<char>(key));
     for (; i + 16 <= count; i += 16) {
       const __m128i v = Load(s + i);
@@ -74,87 +109,26 @@ void KeyedCopyRow8(const uint8_t* s, uint8_t* d, size_t count, uint8_t key) {
   }
 }
 
-#if defined(QELTA_X86_DISPATCH)
-// The 24-bit keyed loop with byte shifts across registers in one instruction each; returns the
-// pixels done (a multiple of 16).
-__attribute__((target("ssse3"))) size_t KeyedCopy24Ssse3(const uint8_t* s, uint8_t* d, size_t pixels,
-                                                          const uint8_t key[3]) {
-  alignas(16) uint8_t key_bytes[48], start_bytes[48];
-  for (int j = 0; j < 48; ++j) {
-    key_bytes[j] = key[j % 3];
-    start_bytes[j] = j % 3 == 0 ? 0xFF : 0;
-  }
-  const __m128i k0 = Load(key_bytes), k1 = Load(key_bytes + 16), k2 = Load(key_bytes + 32);
-  const __m128i st0 = Load(start_bytes), st1 = Load(start_bytes + 16), st2 = Load(start_bytes + 32);
-  size_t p = 0;
-  for (; p + 16 <= pixels; p += 16) {
-    const uint8_t* sp = s + p * 3;
-    uint8_t* dp = d + p * 3;
-    const __m128i s0 = Load(sp), s1 = Load(sp + 16), s2 = Load(sp + 32);
-    const __m128i e0 = _mm_cmpeq_epi8(s0, k0), e1 = _mm_cmpeq_epi8(s1, k1), e2 = _mm_cmpeq_epi8(s2, k2);
-    // At each pixel's first byte: that byte and the next two equal the key.
-    const __m128i t0 = _mm_and_si128(_mm_and_si128(e0, st0),
-                                     _mm_and_si128(_mm_alignr_epi8(e1, e0, 1), _mm_alignr_epi8(e1, e0, 2)));
-    const __m128i t1 = _mm_and_si128(_mm_and_si128(e1, st1),
-                                     _mm_and_si128(_mm_alignr_epi8(e2, e1, 1), _mm_alignr_epi8(e2, e1, 2)));
-    const __m128i t2 = _mm_and_si128(_mm_and_si128(e2, st2), _mm_and_si128(_mm_srli_si128(e2, 1), _mm_srli_si128(e2, 2)));
-    // Spread each pixel's flag over its three bytes.
-    const __m128i m0 = _mm_or_si128(t0, _mm_or_si128(_mm_slli_si128(t0, 1), _mm_slli_si128(t0, 2)));
-    const __m128i m1 = _mm_or_si128(t1, _mm_or_si128(_mm_alignr_epi8(t1, t0, 15), _mm_alignr_epi8(t1, t0, 14)));
-    const __m128i m2 = _mm_or_si128(t2, _mm_or_si128(_mm_alignr_epi8(t2, t1, 15), _mm_alignr_epi8(t2, t1, 14)));
-    Store(dp, Select(m0, Load(dp), s0));
-    Store(dp + 16, Select(m1, Load(dp + 16), s1));
-    Store(dp + 32, Select(m2, Load(dp + 32), s2));
-  }
-  return p;
-}
-
-bool HaveSsse3() {
-  static const bool have = __builtin_cpu_supports("ssse3");
-  return have;
-}
-#endif
-
 void KeyedCopyRow24(const uint8_t* s, uint8_t* d, size_t pixels, const uint8_t key[3]) {
+  KeyedCopyRow24With(Widest(), s, d, pixels, key);
+}
+
+void KeyedCopyRow24With(KernelSet set, const uint8_t* s, uint8_t* d, size_t pixels, const uint8_t key[3]) {
   if (s == d) return;
+  set = Usable(set);
   size_t p = 0;
-#if defined(QELTA_X86_DISPATCH)
-  if (HaveSsse3() && !Interferes(s, pixels * 3, d, pixels * 3)) p = KeyedCopy24Ssse3(s, d, pixels, key);
-#endif
-#if defined(__SSE2__)
-  if (p == 0 && !Interferes(s, pixels * 3, d, pixels * 3)) {
-    // 16 pixels are 48 bytes in three registers; the key and the pixel starts repeat with them.
-    alignas(16) uint8_t key_bytes[48], start_bytes[48];
-    for (int j = 0; j < 48; ++j) {
-      key_bytes[j] = key[j % 3];
-      start_bytes[j] = j % 3 == 0 ? 0xFF : 0;
-    }
-    const __m128i k0 = Load(key_bytes), k1 = Load(key_bytes + 16), k2 = Load(key_bytes + 32);
-    const __m128i st0 = Load(start_bytes), st1 = Load(start_bytes + 16), st2 = Load(start_bytes + 32);
-    for (; p + 16 <= pixels; p += 16) {
-      const uint8_t* sp = s + p * 3;
-      uint8_t* dp = d + p * 3;
-      const __m128i s0 = Load(sp), s1 = Load(sp + 16), s2 = Load(sp + 32);
-      const __m128i e0 = _mm_cmpeq_epi8(s0, k0), e1 = _mm_cmpeq_epi8(s1, k1), e2 = _mm_cmpeq_epi8(s2, k2);
-      // At each pixel's first byte: all three bytes equal the key.
-      const __m128i n0 = _mm_or_si128(_mm_srli_si128(e0, 1), _mm_slli_si128(e1, 15));
-      const __m128i n1 = _mm_or_si128(_mm_srli_si128(e1, 1), _mm_slli_si128(e2, 15));
-      const __m128i n2 = _mm_srli_si128(e2, 1);
-      const __m128i f0 = _mm_or_si128(_mm_srli_si128(e0, 2), _mm_slli_si128(e1, 14));
-      const __m128i f1 = _mm_or_si128(_mm_srli_si128(e1, 2), _mm_slli_si128(e2, 14));
-      const __m128i f2 = _mm_srli_si128(e2, 2);
-      const __m128i t0 = _mm_and_si128(_mm_and_si128(e0, st0), _mm_and_si128(n0, f0));
-      const __m128i t1 = _mm_and_si128(_mm_and_si128(e1, st1), _mm_and_si128(n1, f1));
-      const __m128i t2 = _mm_and_si128(_mm_and_si128(e2, st2), _mm_and_si128(n2, f2));
-      // Spread each pixel's flag over its three bytes.
-      const __m128i m0 = _mm_or_si128(t0, _mm_or_si128(_mm_slli_si128(t0, 1), _mm_slli_si128(t0, 2)));
-      const __m128i m1 = _mm_or_si128(_mm_or_si128(t1, _mm_or_si128(_mm_slli_si128(t1, 1), _mm_slli_si128(t1, 2))),
-                                      _mm_or_si128(_mm_srli_si128(t0, 15), _mm_srli_si128(t0, 14)));
-      const __m128i m2 = _mm_or_si128(_mm_or_si128(t2, _mm_or_si128(_mm_slli_si128(t2, 1), _mm_slli_si128(t2, 2))),
-                                      _mm_or_si128(_mm_srli_si128(t1, 15), _mm_srli_si128(t1, 14)));
-      Store(dp, Select(m0, Load(dp), s0));
-      Store(dp + 16, Select(m1, Load(dp + 16), s1));
-      Store(dp + 32, Select(m2, Load(dp + 32), s2));
+#if defined(QELTA_KEYED24_WIDE)
+  if (set != KernelSet::Plain && pixels >= kKeyed24Block && !Interferes(s, pixels * 3, d, pixels * 3)) {
+    auto* const wide = set == KernelSet::Avx2    ? KeyedCopy24Avx2
+                       : set == KernelSet::Ssse3 ? KeyedCopy24Ssse3
+                                                 : KeyedCopy24Sse2;
+    p = wide(s, d, pixels, key);
+    if (p < pixels) {
+      // The last block ends at the row's end and covers some pixels again: with rows apart,
+      // copying a pixel a second time leaves what the first time left.
+      const size_t last = 3 * (pixels - kKeyed24Block);
+      (set == KernelSet::Sse2 ? KeyedCopy24Sse2 : KeyedCopy24Ssse3)(s + last, d + last, kKeyed24Block, key);
+      p = pixels;
     }
   }
 #endif

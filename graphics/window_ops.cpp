@@ -223,12 +223,7 @@ int WindowExists(Engine& e) {
 int SwapSurfaces(Engine& e) {
   SkipHeader(e);
   const int32_t a = ValueOperand(e), b = ValueOperand(e);
-  WindowRecord& wa = WindowAt(e, a);
-  WindowRecord& wb = WindowAt(e, b);
-  std::swap(wa.surface, wb.surface);
-  std::swap(wa.bitmap, wb.bitmap);
-  std::swap(wa.bits, wb.bits);
-  OrderSubWindows(e);
+  ExchangeSurfaces(e, a, b);
   return 0;
 }
 

@@ -17,7 +17,7 @@ namespace qelta {
 namespace {
 
 // Classic non-client metrics (pixels).
-constexpr int kSizingFrame = 4, kDialogFrame = 3, kBorder = 1, kCaption = 19, kMenuBar = 19;
+constexpr int kSizingFrame = 4, kDialogFrame = 3, kBorder = 1, kCaption = 19;
 constexpr int32_t kThickFrame = 0x00040000, kDlgFrame = 0x00400000, kBorderBit = 0x00800000;
 constexpr int32_t kCaptionBits = 0x00C00000, kSysMenu = 0x00080000, kExModalFrame = 0x00000001;
 
@@ -36,7 +36,7 @@ void ComputeScaledSizes(Engine& e, WindowRecord& w) {
   w.scaled_width = ScaledSize(w.width, g.scale_x.percent);
   w.scaled_height = ScaledSize(w.height, g.scale_y.percent);
   const int64_t side = SideFrame(w.style, w.ex_style), bottom = BottomFrame(w.style, w.ex_style);
-  const int64_t top = TopOffset(w.style, w.ex_style);
+  const int64_t top = TopOffset(w.style, w.ex_style, g.menu_bar_height);
   auto clamp32 = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
   w.outer_width = clamp32(2 * side + w.width);
   w.outer_height = clamp32(int64_t(w.height) + bottom + top);
@@ -100,11 +100,17 @@ int SideFrame(int32_t style, int32_t ex_style) {
 
 int BottomFrame(int32_t style, int32_t ex_style) { return SideFrame(style, ex_style); }
 
-int TopOffset(int32_t style, int32_t ex_style) {
+int TopOffset(int32_t style, int32_t ex_style, int menu_bar_height) {
   int top = BottomFrame(style, ex_style);
   if (style & kCaptionBits) top += kCaption;
-  if (style & kSysMenu) top += kMenuBar;
+  if (style & kSysMenu) top += menu_bar_height;
   return top;
+}
+
+void SetMenuBarHeight(Engine& e, int height) {
+  GraphicsState& g = e.graphics;
+  g.menu_bar_height = height;
+  ComputeScaledSizes(e, g.windows[0]);
 }
 
 void ResetWindowTable(Engine& e) {
@@ -232,6 +238,15 @@ void FreeWindow(Engine& e, int index) {
   OrderSubWindows(e);
   // What lay under the destroyed OS window is painted again.
   if (had_own_window) PresentPictureArea(e, area);
+}
+
+void ExchangeSurfaces(Engine& e, int64_t a, int64_t b) {
+  WindowRecord& wa = WindowAt(e, a);
+  WindowRecord& wb = WindowAt(e, b);
+  std::swap(wa.surface, wb.surface);
+  std::swap(wa.bitmap, wb.bitmap);
+  std::swap(wa.bits, wb.bits);
+  OrderSubWindows(e);
 }
 
 void OrderSubWindows(Engine& e) {

@@ -33,6 +33,8 @@ int CreateDIB(Engine& e, int index, int bits);
 // Stores zorder and position; a `type` 1 window gets its OS window. 1 success, 0 cancelled.
 int PlaceWindow(Engine& e, int index, int zorder, int x, int y);
 void FreeWindow(Engine& e, int index);
+// Exchanges the surfaces of two windows; every other field stays, nothing is presented.
+void ExchangeSurfaces(Engine& e, int64_t a, int64_t b);
 void OrderSubWindows(Engine& e);
 // Rebuilds src in dest with the new type and frees src. 1 success, 0 failed (engine stopped).
 int ChangeWindow(Engine& e, int dest, int src, int x, int y, int new_type);
@@ -45,7 +47,10 @@ int SetWindowScale(Engine& e, int32_t percent_x, int32_t percent_y);
 // Frame metrics of a style pair.
 int SideFrame(int32_t style, int32_t ex_style);
 int BottomFrame(int32_t style, int32_t ex_style);
-int TopOffset(int32_t style, int32_t ex_style);
+// The menu bar height counts for styles with a system menu (the main window's).
+int TopOffset(int32_t style, int32_t ex_style, int menu_bar_height);
+// The main window's menu bar was measured anew: window 0's outer sizes follow.
+void SetMenuBarHeight(Engine& e, int height);
 
 // Window styles.
 constexpr int32_t kStylePopup = static_cast<int32_t>(0x80000000u);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/engine.h"
@@ -17,10 +18,17 @@
 namespace qelta {
 
 // Why the engine's run ended, for the exit status and the log's end line.
-enum class EndReason { Quit, StartupFailed, SecondInstance, TicksExhausted };
+//   Quit            the quit message: the script ended, or a failure stopped the engine after
+//                   its message (then `failure` is set)
+//   TicksExhausted  headless: --ticks ran out (3)
+//   Idle            only input could move the script on, and none will come (3)
+//   Signal          headless: SIGINT or SIGTERM (128 + the signal's number)
+enum class EndReason { Quit, StartupFailed, SecondInstance, TicksExhausted, Idle, Signal };
 struct RunResult {
   EndReason reason = EndReason::Quit;
   int exit_status = 0;
+  bool failure = false;  // a failure ended the run (a stop keeps the quit code as its status)
+  std::string detail;    // UTF-8, one line: what ended the run, unless the script ended it
 };
 
 // Start-up: the configuration, the single-instance lock, the main window, the first script.
@@ -28,7 +36,9 @@ struct RunResult {
 // its message), and FinishEngine tells why.
 bool StartEngine(Engine& e, const LaunchOptions& options);
 // One event: a tick of the scheduler, or an input for the window procedures. False once the
-// run is over (the script ended the program, a failure stopped it, the ticks ran out).
+// run is over (the script ended the program, a failure stopped it, the ticks ran out, a
+// signal came, or with options.end_when_idle: only input could move the script on and the
+// event source says that none will come).
 bool DeliverEvent(Engine& e, const PlatformEvent& event);
 // True while the engine takes events.
 bool EngineRunning(const Engine& e);

@@ -3,10 +3,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "host/driver.h"
 #include "host/main_window_state.h"
+#include "platform/file_system.h"
 
 namespace qelta {
 
@@ -27,9 +29,9 @@ struct HostState {
   bool run_over = false;
   EndReason end_reason = EndReason::Quit;
   int exit_status = 0;
-  bool instance_lock_held = false;
-  int instance_lock_fd = -1;
-  std::string instance_lock_path;
+  std::unique_ptr<HeldLock> instance_lock;  // the single-instance lock, while it is held
+  std::string instance_lock_failure;        // why the lock was not taken
+  std::string end_detail;                   // UTF-8: what ended a run that run_over marks
 };
 
 }  // namespace qelta

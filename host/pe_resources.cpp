@@ -3,6 +3,8 @@
 // check; one failed check and the file has no string table.
 #include "host/pe_resources.h"
 
+#include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "base/encoding.h"
@@ -15,24 +17,48 @@ constexpr uint32_t kJapanese = 0x0411;
 constexpr uint32_t kSubdirectoryBit = 0x80000000u;
 constexpr uint32_t kNameIsStringBit = 0x80000000u;
 
-// Raised by any read outside the file or the resource section.
+// The file is read in pages of this size, each once.
+constexpr uint64_t kPageBytes = 4096;
+// What a string table's reading may touch: a file that makes it read more lies about its sizes.
+constexpr uint64_t kMaxPagesRead = (16 << 20) / kPageBytes;
+
+// Raised by any read outside the file or the resource section, and by a failed read.
 struct Malformed {};
 
 class Reader {
  public:
-  Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  Reader(uint64_t size, const PeReadAt& read_at) : size_(size), read_at_(read_at) {}
   uint16_t U16(uint64_t at) const {
     Need(at, 2);
-    return static_cast<uint16_t>(bytes_[at] | bytes_[at + 1] << 8);
+    return static_cast<uint16_t>(Byte(at) | Byte(at + 1) << 8);
   }
   uint32_t U32(uint64_t at) const { return U16(at) | uint32_t(U16(at + 2)) << 16; }
   void Need(uint64_t at, uint64_t length) const {
-    if (at > bytes_.size() || length > bytes_.size() - at) throw Malformed{};
+    if (at > size_ || length > size_ - at) throw Malformed{};
   }
-  size_t size() const { return bytes_.size(); }
+  uint64_t size() const { return size_; }
 
  private:
-  std::span<const uint8_t> bytes_;
+  uint8_t Byte(uint64_t at) const {
+    const uint64_t page = at / kPageBytes;
+    if (page != last_page_) {
+      auto [it, fresh] = pages_.try_emplace(page);
+      if (fresh) {
+        if (pages_.size() > kMaxPagesRead) throw Malformed{};
+        it->second.resize(static_cast<size_t>(std::min(kPageBytes, size_ - page * kPageBytes)));
+        if (!read_at_(page * kPageBytes, it->second)) throw Malformed{};
+      }
+      last_page_ = page;
+      last_ = &it->second;
+    }
+    return (*last_)[at % kPageBytes];
+  }
+
+  uint64_t size_;
+  const PeReadAt& read_at_;
+  mutable std::unordered_map<uint64_t, std::vector<uint8_t>> pages_;
+  mutable uint64_t last_page_ = UINT64_MAX;
+  mutable const std::vector<uint8_t>* last_ = nullptr;
 };
 
 struct Section {
@@ -173,8 +199,8 @@ uint32_t PickLanguage(const ResourceTree& tree, uint32_t directory) {
   return pick->target;
 }
 
-std::map<uint32_t, std::string> ReadTable(std::span<const uint8_t> bytes) {
-  Reader file(bytes);
+std::map<uint32_t, std::string> ReadTable(uint64_t file_size, const PeReadAt& read_at) {
+  Reader file(file_size, read_at);
   uint32_t resource_rva = 0, resource_size = 0;
   const Image image = ReadHeaders(file, &resource_rva, &resource_size);
   if (resource_rva == 0 || resource_size < 16) return {};
@@ -220,12 +246,20 @@ std::map<uint32_t, std::string> ReadTable(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-std::map<uint32_t, std::string> ReadPeStringTable(std::span<const uint8_t> file) {
+std::map<uint32_t, std::string> ReadPeStringTable(uint64_t file_size, const PeReadAt& read_at) {
   try {
-    return ReadTable(file);
+    return ReadTable(file_size, read_at);
   } catch (const Malformed&) {
     return {};
   }
+}
+
+std::map<uint32_t, std::string> ReadPeStringTable(std::span<const uint8_t> file) {
+  return ReadPeStringTable(file.size(), [file](uint64_t offset, std::span<uint8_t> into) {
+    if (offset > file.size() || into.size() > file.size() - offset) return false;
+    std::copy_n(file.begin() + static_cast<ptrdiff_t>(offset), into.size(), into.begin());
+    return true;
+  });
 }
 
 }  // namespace qelta

@@ -18,4 +18,7 @@ int EventCheck(Engine& e);
 // -1 engine stopped, 1 a handler ended the slice, 0 the slice's time is over.
 int RunSlice(Engine& e);
 
+// True while one of the keys and buttons that the release wait (modes 13 and 14) watches is down.
+bool WatchedKeyDown(const Engine& e);
+
 }  // namespace qelta

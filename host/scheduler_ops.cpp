@@ -99,12 +99,7 @@ void ReleaseWait(Engine& e) {
     return;
   }
   s.release_history <<= 1;
-  EventSource& input = *e.platform.events;
-  constexpr int kWatchedKeys[] = {0x0D /*Enter*/, 0x20 /*Space*/, 0x1B /*Escape*/,
-                                  0x11 /*Control*/, 0x60 /*numeric pad 0*/, 0x04 /*middle*/};
-  bool any_down = input.IsKeyDown(e.input.primary_button) || input.IsKeyDown(e.input.secondary_button);
-  for (int key : kWatchedKeys) any_down = any_down || input.IsKeyDown(key);
-  if (!any_down) s.release_history |= 1;
+  if (!WatchedKeyDown(e)) s.release_history |= 1;
 }
 
 void TimedWaitStep(Engine& e) {
@@ -134,6 +129,15 @@ constexpr SubsystemEntries kEntries = {.name = "host", .wait_modes = kWaitModes}
 }  // namespace
 
 std::span<const OpcodeInfo> SchedulerOps() { return kOps; }
+
+bool WatchedKeyDown(const Engine& e) {
+  EventSource& input = *e.platform.events;
+  constexpr int kWatchedKeys[] = {0x0D /*Enter*/, 0x20 /*Space*/, 0x1B /*Escape*/,
+                                  0x11 /*Control*/, 0x60 /*numeric pad 0*/, 0x04 /*middle*/};
+  bool any_down = input.IsKeyDown(e.input.primary_button) || input.IsKeyDown(e.input.secondary_button);
+  for (int key : kWatchedKeys) any_down = any_down || input.IsKeyDown(key);
+  return any_down;
+}
 
 const SubsystemEntries& HostEntries() { return kEntries; }
 

@@ -1,10 +1,6 @@
 #include "host/startup.h"
 
-#include <dirent.h>
 #include <strings.h>
-
-#include <fstream>
-#include <iterator>
 
 #include "archive/archive_slots.h"
 #include "archive/file_access.h"
@@ -13,11 +9,11 @@
 #include "host/config.h"
 #include "engine/error.h"
 #include "host/exit_command.h"
-#include "host/instance_lock.h"
-#include "host/pe_resources.h"
 #include "host/scheduler.h"
 #include "host/window_messages.h"
+#include "image/plugins.h"
 #include "input/input_reset.h"
+#include "input/menus.h"
 #include "base/encoding.h"
 #include "script/call_stacks.h"
 #include "script/event_hooks.h"
@@ -37,41 +33,31 @@ namespace {
 // Far more registers than any game uses; a configuration asking for more is refused.
 constexpr int64_t kMaxRegisters = int64_t(1) << 26;
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The name in dir that matches `name` without regard to case, or empty.
-std::string FindCaseless(const std::string& dir, const std::string& name) {
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return {};
-  std::string found;
-  while (dirent* entry = ::readdir(d)) {
-    if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
-      found = dir + entry->d_name;
-      break;
-    }
+std::string FindCaseless(FileSystem& files, const std::string& dir, const std::string& name) {
+  std::vector<std::string> names;
+  if (!files.ListFolder(dir, &names)) return {};
+  for (const std::string& entry : names) {
+    if (::strcasecmp(entry.c_str(), name.c_str()) == 0) return dir + entry;
   }
-  ::closedir(d);
-  return found;
+  return {};
 }
 
 // The nineteen lines: the .cfg file, else the executable's string table, else our own values.
 bool LoadConfiguration(Engine& e) {
+  FileSystem& files = *e.platform.files;
   const std::string base_host = ExeBaseNameOf(e.game.module_path);
-  const std::string cfg = FindCaseless(e.game.exe_dir, base_host + ".cfg");
+  const std::string cfg = FindCaseless(files, e.game.exe_dir, base_host + ".cfg");
   ConfigLines lines;
   if (e.options.config_lines) {
     lines = *e.options.config_lines;
   } else if (!cfg.empty()) {
-    auto text = ReadWholeFile(cfg);
-    if (!text) return false;
-    lines = ParseConfigFile(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+    std::vector<uint8_t> text;
+    if (!ReadWholeFile(files, cfg, &text, nullptr)) return false;
+    lines = ParseConfigFile(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
   } else {
-    auto exe = ReadWholeFile(e.game.module_path);
-    const auto table = exe ? ReadPeStringTable(*exe) : std::map<uint32_t, std::string>{};
+    // Only the headers and the resources: the archive behind the image is not read.
+    const auto table = ExecutableStrings(e);
     if (table.empty()) {
       lines = BuiltinConfig();
     } else if (auto from_table = ConfigFromStringTable(table)) {
@@ -105,9 +91,8 @@ int InitPre(Engine& e) {
   const std::string& mutex_name = ConfigLine(e, 19);
   if (!mutex_name.empty() && static_cast<unsigned char>(mutex_name[0]) >= 0x20 &&
       static_cast<unsigned char>(mutex_name[0]) < 0x7F) {
-    h.instance_lock_path = InstanceLockPath(mutex_name);
-    h.instance_lock_fd = AcquireInstanceLock(h.instance_lock_path);
-    if (h.instance_lock_fd < 0) return -1;
+    h.instance_lock = e.platform.files->LockInstance(mutex_name, &h.instance_lock_failure);
+    if (!h.instance_lock) return -1;
   }
 
   TextInitPre(e);
@@ -172,7 +157,9 @@ int InitNext(Engine& e) {
   GraphicsBuildPalette(e);
   if (!TextCreateKanjiWindow(e)) return 0;
   if (!GraphicsCreateScreen(e)) return 0;
+  CreateMenuTable(e);
   FillOpcodeTable(e);
+  if (!TextCreateChoiceImages(e)) return 0;
   return 1;
 }
 
@@ -182,20 +169,25 @@ void Shutdown(Engine& e) {
   h.shut_down = true;
   if (e.options.at_end) e.options.at_end(e);
   SoundShutdown(e);
+  DestroyAllMenus(e);
   ShutdownFileAccess(e);
-  ReleaseInstanceLock(h.instance_lock_fd);
-  h.instance_lock_fd = -1;
+  h.instance_lock.reset();
   e.script.image.reset();
   ReleaseGosubTextStack(e);
   for (auto& lib : e.script.calls.libs) lib.reset();
   GraphicsShutdown(e);
   TextShutdown(e);
+  UnloadPlugins(e);
   if (!e.options.dump_registers_path.empty() && !e.script.registers.empty()) {
-    std::ofstream out(e.options.dump_registers_path, std::ios::binary | std::ios::trunc);
+    std::vector<uint8_t> bytes;
+    bytes.reserve(e.script.registers.size() * 4);
     for (int32_t v : e.script.registers) {
       const uint32_t u = static_cast<uint32_t>(v);
-      const char bytes[4] = {char(u), char(u >> 8), char(u >> 16), char(u >> 24)};
-      out.write(bytes, 4);
+      bytes.insert(bytes.end(), {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)});
+    }
+    std::string error;
+    if (!WriteWholeFile(*e.platform.files, e.options.dump_registers_path, bytes, &error) && e.platform.log) {
+      e.platform.log->WriteLine("note\t" + std::to_string(e.platform.events->TickCount()) + "\t" + error);
     }
   }
   e.script.registers.clear();

@@ -128,6 +128,22 @@ void HandleInput(Engine& e, const InputEvent& event) {
   }
 }
 
+void HandlePostedMessages(Engine& e) {
+  if (e.input.posted.empty()) return;
+  if (e.stopping || !e.script.image) {
+    e.input.posted.clear();
+    return;
+  }
+  try {
+    DeliverPostedMessages(e);
+  } catch (const ScriptFault& fault) {
+    e.input.posted.clear();
+    ReportError(e, std::string("script error: ") + fault.what() + " (while handling a posted message)",
+                BoxIcon::Warning, BoxButtons::Ok);
+    StopEngine(e);
+  }
+}
+
 void ActivationChanged(Engine& e, bool active) {
   MainWindowState& w = e.host.window;
   if (active == w.active) return;

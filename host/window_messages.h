@@ -14,6 +14,10 @@ namespace qelta {
 // stops the engine, as in the run slice.
 void HandleInput(Engine& e, const InputEvent& event);
 
+// Messages posted during a tick (the command of a pop-up menu) are handled after it, as the
+// message loop would.
+void HandlePostedMessages(Engine& e);
+
 // The application gained or lost the activation.
 void ActivationChanged(Engine& e, bool active);
 // The main window's client area has a new size (window coordinates).

@@ -29,7 +29,7 @@ class LsbBitReader {
     }
   }
 
-  void SlowRefill() {
+  [[gnu::always_inline]] void SlowRefill() {
     {
       while (count_ <= 56) {
         uint64_t byte = 0;

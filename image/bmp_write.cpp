@@ -49,4 +49,24 @@ std::vector<uint8_t> EncodeBmp(const DecodedImage& image) {
                    image.bits, image.palette.data());
 }
 
+DibBlocks MakeDib(const DecodedImage& image) {
+  DibBlocks dib;
+  const int colours = image.bits == 8 ? image.palette_size : 0;
+  Put32(dib.info, 40);
+  Put32(dib.info, static_cast<uint32_t>(image.width));
+  Put32(dib.info, static_cast<uint32_t>(image.height));
+  Put16(dib.info, 1);
+  Put16(dib.info, static_cast<uint16_t>(image.bits));
+  for (uint32_t field : {0u, 0u, 0u, 0u, uint32_t(colours), 0u}) Put32(dib.info, field);
+  for (int i = 0; i < colours; ++i) Put32(dib.info, image.palette[i] & 0xFFFFFFu);
+  const size_t data_bytes = size_t(image.width) * size_t(image.bits / 8);
+  const size_t row_bytes = (data_bytes + 3) / 4 * 4;
+  dib.bits.reserve(row_bytes * size_t(image.height));
+  for (int y = image.height - 1; y >= 0; --y) {
+    dib.bits.insert(dib.bits.end(), image.row(y), image.row(y) + data_bytes);
+    dib.bits.resize(dib.bits.size() + (row_bytes - data_bytes), 0);
+  }
+  return dib;
+}
+
 }  // namespace qelta

@@ -17,4 +17,12 @@ std::vector<uint8_t> EncodeBmp(const uint8_t* top_left, ptrdiff_t stride, int wi
                                const uint32_t* palette);
 std::vector<uint8_t> EncodeBmp(const DecodedImage& image);
 
+// The picture as a bitmap in memory, the form image plug-ins hand over: a 40-byte information
+// header followed by the colour table (8 bits: palette_size entries, also in the colours-used
+// field), and the rows bottom-up, padded to 4 bytes.
+struct DibBlocks {
+  std::vector<uint8_t> info, bits;
+};
+DibBlocks MakeDib(const DecodedImage& image);
+
 }  // namespace qelta

@@ -99,6 +99,11 @@ LoadResult LoadBitmapInto(std::span<const uint8_t> file, const ImageTarget& wind
   LoadResult result;
   DibView dib;
   if (result.status = ReadBmpFile(file, DibUse::Draw24, dib); !result.status) return result;
+  return LoadDibInto(dib, window, key_argument, rect);
+}
+
+LoadResult LoadDibInto(const DibView& dib, const ImageTarget& window, int32_t key_argument, LoadRect& rect) {
+  LoadResult result;
   result.status = DrawDib(dib, window, rect.x, rect.y, ResolveBitmapKey(key_argument));
   if (!result.status) return result;
   result.loaded = true;

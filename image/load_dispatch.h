@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "image/bmp.h"
 #include "image/image_types.h"
 #include "image/pt1.h"
 
@@ -62,6 +63,8 @@ LoadResult LoadPt1Into(std::span<const uint8_t> file, const ImageTarget& window,
 // width and height of the rectangle become the bitmap's full size.
 LoadResult LoadBitmapInto(std::span<const uint8_t> file, const ImageTarget& window, int32_t key_argument,
                           LoadRect& rect);
+// The same for a bitmap already read (the one an image plug-in returned).
+LoadResult LoadDibInto(const DibView& dib, const ImageTarget& window, int32_t key_argument, LoadRect& rect);
 
 // The two together, chosen by content (the name has already sent the file here).
 LoadResult LoadPictureInto(std::span<const uint8_t> file, const ImageTarget& window, int32_t key_argument,

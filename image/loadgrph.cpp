@@ -2,11 +2,12 @@
 #include <string>
 #include <vector>
 
-#include "archive/file_access.h"
 #include "graphics/present.h"
 #include "graphics/window_table.h"
 #include "engine/error.h"
 #include "image/load_dispatch.h"
+#include "image/picture_file.h"
+#include "image/plugins.h"
 #include "base/encoding.h"
 #include "script/opcode_families.h"
 #include "script/operands.h"
@@ -17,36 +18,10 @@
 namespace qelta {
 namespace {
 
-// A picture file larger than this cannot be a picture a window can show.
-constexpr uint32_t kMaxPictureFileBytes = 256u << 20;
-
-// Reads the whole file through the game file layer; false when it cannot be opened (the file
-// layer has shown its message), held in memory or read.
-bool ReadPictureFile(Engine& e, const std::string& name, std::vector<uint8_t>* bytes) {
-  uint32_t size = 0;
-  if (OpenGameFile(e, name, &size) != 0) return false;
-  while (size > kMaxPictureFileBytes) {
-    if (ReportError(e, name + Sjis(" の memory が確保できません"), BoxIcon::Warning, BoxButtons::RetryCancel) !=
-        BoxAnswer::Retry) {
-      CloseGameFile(e);
-      return false;
-    }
-  }
-  bytes->assign(size, 0);
-  uint32_t read = 0;
-  const bool ok = ReadGameFile(e, bytes->data(), size, &read) && read == size;
-  CloseGameFile(e);
-  return ok;
-}
-
 // 1 loaded (or refused with a notice, as a PT1 the window cannot take), 0 failed.
 int LoadPicture(Engine& e, const std::string& name, int window, int32_t key, int32_t mode, int channel_mask) {
   LoadRect& rect = e.image.load_rect;
-  if (ReaderForName(name) == PictureReader::Plugin) {
-    // No image plug-ins are loaded: no other format can be read.
-    ReportError(e, name + Sjis(" をロードすることは出来ません(命令:loadgrph)"), BoxIcon::Warning, BoxButtons::Ok);
-    return 0;
-  }
+  if (ReaderForName(name) == PictureReader::Plugin) return LoadViaPlugin(e, name, window, key);
   std::vector<uint8_t> file;
   if (!ReadPictureFile(e, name, &file)) return 0;
   Surface* surface = SurfaceOf(e, window);
@@ -88,10 +63,7 @@ int Loadgrph(Engine& e) {
     StopEngine(e);
     return -1;
   }
-  if (with_results) {
-    const int32_t values[4] = {rect.x, rect.y, rect.width, rect.height};
-    for (int i = 0; i < 4; ++i) Reg(e, result_registers[i]) = values[i];
-  }
+  if (with_results) StoreLoadRect(e, result_registers);
   return 0;
 }
 

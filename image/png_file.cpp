@@ -12,6 +12,7 @@ namespace qelta {
 namespace {
 
 constexpr const char* kNoteKey = "qelta-pt1";
+constexpr const char* kPaletteNoteKey = "qelta-palette";
 
 struct MemoryReader {
   std::span<const uint8_t> bytes;
@@ -167,8 +168,11 @@ bool ReadPng(std::span<const uint8_t> bytes, PngPicture& out, std::string* error
   int text_count = 0;
   png_read_end(png, info);
   png_get_text(png, info, &texts, &text_count);
-  for (int i = 0; i < text_count; ++i)
+  for (int i = 0; i < text_count; ++i) {
     if (std::strcmp(texts[i].key, kNoteKey) == 0) result.note.assign(texts[i].text, texts[i].text_length);
+    if (std::strcmp(texts[i].key, kPaletteNoteKey) == 0)
+      result.palette_note.assign(texts[i].text, texts[i].text_length);
+  }
   png_destroy_read_struct(&png, &info, nullptr);
 
   const size_t pixels = size_t(width) * height;
@@ -256,14 +260,17 @@ bool EncodePng(const DecodedImage& image, const PngWriteOptions& options, std::v
     colour.gray = static_cast<png_uint_16>(c & 0xFF);
     png_set_tRNS(png, info, nullptr, 0, &colour);
   }
-  png_text text{};
-  if (!options.note.empty()) {
+  png_text texts[2]{};
+  int text_count = 0;
+  for (auto [key, note] : {std::pair{kNoteKey, &options.note}, {kPaletteNoteKey, &options.palette_note}}) {
+    if (note->empty()) continue;
+    png_text& text = texts[text_count++];
     text.compression = PNG_TEXT_COMPRESSION_NONE;
-    text.key = const_cast<char*>(kNoteKey);
-    text.text = const_cast<char*>(options.note.c_str());
-    text.text_length = options.note.size();
-    png_set_text(png, info, &text, 1);
+    text.key = const_cast<char*>(key);
+    text.text = const_cast<char*>(note->c_str());
+    text.text_length = note->size();
   }
+  if (text_count > 0) png_set_text(png, info, texts, text_count);
   png_write_info(png, info);
   if (image.bits == 24) png_set_bgr(png);
   for (int y = 0; y < image.height; ++y) png_write_row(png, const_cast<png_bytep>(image.row(y)));

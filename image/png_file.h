@@ -23,6 +23,7 @@ struct PngPicture {
   std::vector<uint8_t> alpha;            // one value per pixel; empty when every pixel is opaque
   std::optional<uint32_t> transparent;   // the file's transparent colour (0x00RRGGBB), if it names one
   std::string note;                      // the text of a "qelta-pt1" text chunk, if any
+  std::string palette_note;              // the text of a "qelta-palette" text chunk, if any
 };
 
 bool ReadPng(std::span<const uint8_t> bytes, PngPicture& png, std::string* error = nullptr);
@@ -31,6 +32,7 @@ bool ReadPngFile(const std::string& path, PngPicture& png, std::string* error = 
 struct PngWriteOptions {
   std::optional<uint32_t> transparent;  // 0x00RRGGBB for 24 bits, a palette index for 8 bits
   std::string note;                     // stored as a "qelta-pt1" text chunk when not empty
+  std::string palette_note;             // stored as a "qelta-palette" text chunk when not empty
 };
 
 // An 8-bit picture is written with its palette (as grey levels when the palette is the grey

@@ -56,6 +56,13 @@ inline constexpr CodeText kDeltaCodeTexts[] = {
 };
 constexpr int kMinDelta = -13, kMaxDelta = 12;
 
+// The code of a pixel case, in reading order.
+constexpr std::string_view CodeTextOf(PixelCase c) {
+  for (const CodeText& t : kPixelCodeTexts)
+    if (t.value == int(c)) return t.bits;
+  return {};
+}
+
 struct CodeEntry {
   int8_t value;
   uint8_t length;  // 0: not decided by these bits
@@ -101,12 +108,14 @@ inline constexpr auto kDeltaLong =
 // the deltas as the low three bytes, the bits they take in the top byte (0: decode one by one).
 constexpr unsigned kTripleBits = 12;
 
-constexpr uint32_t TripleEntry(uint32_t v) {
+// Three deltas read from the low bits of v that all end within `limit` bits: the deltas as the low
+// three bytes and the bits they take in the top byte; 0 when they do not fit.
+constexpr uint32_t TripleWithin(uint32_t v, unsigned limit) {
   unsigned used = 0;
   uint32_t deltas = 0;
   for (int c = 0; c < 3; ++c) {
     const CodeEntry e = kDeltaShort[(v >> used) & (kDeltaShort.size() - 1)];
-    if (e.length == 0 || used + e.length > kTripleBits) return 0;
+    if (e.length == 0 || used + e.length > limit) return 0;
     deltas |= uint32_t(static_cast<uint8_t>(e.value)) << (8 * c);
     used += e.length;
   }
@@ -115,26 +124,57 @@ constexpr uint32_t TripleEntry(uint32_t v) {
 
 constexpr std::array<uint32_t, size_t{1} << kTripleBits> BuildTripleTable() {
   std::array<uint32_t, size_t{1} << kTripleBits> table{};
-  for (uint32_t v = 0; v < table.size(); ++v) table[v] = TripleEntry(v);
+  for (uint32_t v = 0; v < table.size(); ++v) table[v] = TripleWithin(v, kTripleBits);
   return table;
 }
 inline constexpr auto kDeltaTriples = BuildTripleTable();
 
-// The two commonest inner cases in one look-up, in the same layout: "1" (gradient + d) whose
-// three deltas end within kTripleBits bits, and "01" (gradient, no deltas).
-constexpr std::array<uint32_t, size_t{1} << kTripleBits> BuildFastTable() {
-  std::array<uint32_t, size_t{1} << kTripleBits> table{};
-  for (uint32_t v = 0; v < table.size(); ++v) {
-    if ((v & 3) == 2) {
-      table[v] = 2u << 24;
-    } else if (v & 1) {
-      const uint32_t t = TripleEntry(v >> 1);
-      if (t != 0 && (t >> 24) + 1 <= kTripleBits) table[v] = t + (1u << 24);
-    }
+// The pixel a case of rows >= 1, columns >= 1 starts from before its deltas.
+enum class InnerBase : uint8_t { Gradient, Left, Up, UpLeft };
+
+// Every such case but raw whose code and deltas end within kTripleBits bits, decoded by one
+// look-up: the deltas as the low three bytes (0 for the cases without), the bits taken in bits
+// 24-27 and the InnerBase in bits 28-29. 0: a raw pixel or a longer code.
+constexpr uint32_t InnerEntry(uint32_t v) {
+  const CodeEntry code = kPixelCodes[v & (kPixelCodes.size() - 1)];
+  InnerBase base = InnerBase::Gradient;
+  bool deltas = true;
+  switch (static_cast<PixelCase>(code.value)) {
+    case PixelCase::GradientDelta: break;
+    case PixelCase::Gradient: deltas = false; break;
+    case PixelCase::Left: base = InnerBase::Left, deltas = false; break;
+    case PixelCase::LeftDelta: base = InnerBase::Left; break;
+    case PixelCase::Raw: return 0;
+    case PixelCase::UpLeft: base = InnerBase::UpLeft, deltas = false; break;
+    case PixelCase::Up: base = InnerBase::Up, deltas = false; break;
+    case PixelCase::UpLeftDelta: base = InnerBase::UpLeft; break;
+    case PixelCase::UpDelta: base = InnerBase::Up; break;
   }
+  uint32_t entry = uint32_t(code.length) << 24;
+  if (deltas) {
+    const uint32_t t = TripleWithin(v >> code.length, kTripleBits - code.length);
+    if (t == 0) return 0;
+    entry += t;
+  }
+  return entry | uint32_t(base) << 28;
+}
+
+constexpr std::array<uint32_t, size_t{1} << kTripleBits> BuildInnerTable() {
+  std::array<uint32_t, size_t{1} << kTripleBits> table{};
+  for (uint32_t v = 0; v < table.size(); ++v) table[v] = InnerEntry(v);
   return table;
 }
-inline constexpr auto kFastInner = BuildFastTable();
+inline constexpr auto kInnerCases = BuildInnerTable();
+
+// The top byte of each kInnerCases entry (bits taken, base) alone, in a table small enough to
+// stay in the first-level cache beside the pixel rows: the decoder's path from one pixel's code
+// to the next goes through it.
+constexpr std::array<uint8_t, size_t{1} << kTripleBits> BuildInnerSteps() {
+  std::array<uint8_t, size_t{1} << kTripleBits> table{};
+  for (size_t v = 0; v < table.size(); ++v) table[v] = static_cast<uint8_t>(kInnerCases[v] >> 24);
+  return table;
+}
+inline constexpr auto kInnerSteps = BuildInnerSteps();
 
 constexpr bool EveryEntryDecided(const auto& table) {
   for (const CodeEntry& e : table)

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -74,16 +75,8 @@ ImageStatus EndsEarly(int row) {
   }
 }
 
+// Any case of rows >= 1, columns >= 1, case by case, reading its neighbours from memory.
 [[gnu::always_inline]] inline void InnerPixel(uint8_t* p, const uint8_t* left, const uint8_t* up, LsbBitReader& bits) {
-  bits.Refill();
-  const uint32_t fast = kFastInner[bits.Peek(kTripleBits)];
-  if (fast != 0) [[likely]] {
-    bits.Skip(fast >> 24);
-    p[0] = static_cast<uint8_t>(left[0] + up[0] - up[-3] + fast);
-    p[1] = static_cast<uint8_t>(left[1] + up[1] - up[-2] + (fast >> 8));
-    p[2] = static_cast<uint8_t>(left[2] + up[2] - up[-1] + (fast >> 16));
-    return;
-  }
   const CodeEntry e = kPixelCodes[bits.Peek(kPixelCodeBits)];
   bits.Skip(e.length);
   const uint8_t* up_left = up - 3;
@@ -110,6 +103,156 @@ ImageStatus EndsEarly(int row) {
   }
 }
 
+// A pixel's blue, green and red in the first three lanes of a vector whose lanes add and
+// subtract modulo 256 each; the fourth lane is whatever follows the pixel.
+using Lanes = uint8_t __attribute__((vector_size(4)));
+
+// Bits 0-7 go to lane 0 (blue), 8-15 to lane 1, and so on.
+inline Lanes LanesOf(uint32_t v) {
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+  Lanes l;
+  std::memcpy(&l, &v, 4);
+  return l;
+}
+// Reads one byte past the pixel.
+inline Lanes LoadLanes(const uint8_t* p) {
+  Lanes l;
+  std::memcpy(&l, p, 4);
+  return l;
+}
+inline Lanes LoadPixel(const uint8_t* p) { return LanesOf(p[0] | p[1] << 8 | p[2] << 16); }
+
+// For each InnerBase, the lane masks m1, m2 that turn the gradient L + (U - UL) into the base:
+// base = gradient - (m1 & (U - UL)) - (m2 & (L - UL)).
+constexpr uint32_t kBaseMasks[4][2] = {
+    {0, 0},                    // gradient
+    {0xFFFFFFFF, 0},           // left
+    {0, 0xFFFFFFFF},           // up
+    {0xFFFFFFFF, 0xFFFFFFFF},  // up-left
+};
+
+// One row after the first. The left and above-left pixels stay in registers from one pixel to
+// the next; runs of plain gradients are decoded sixteen at a time, every case whose code and
+// deltas fit the kInnerCases look-up without a branch on the case, and the rest (raw pixels,
+// long deltas) case by case.
+class InnerRow {
+ public:
+  // The reader is copied in and handed back, so that its state can stay in registers.
+  InnerRow(uint8_t* row, const uint8_t* up, const LsbBitReader& bits)
+      : row_(row), up_(up), bits_(bits), left_(LoadPixel(row)), up_left_(LoadPixel(up)) {}
+
+  [[gnu::always_inline]] LsbBitReader Decode(int width) {
+    // A refill leaves at least 56 bits: enough for a run, and a looked-up case takes at most
+    // 12, so four of them follow one refill. The refill's load waits for the previous pixel's
+    // length; done once for four pixels it is mostly off the path from one pixel's code to the
+    // next. Any other case refills first (unless it comes first after a refill) and ends the
+    // group of four.
+    static_assert(4 * kTripleBits <= LsbBitReader::kRefillBits);
+    const int last = width - 1;  // its store writes no byte past the row
+    int x = 1;
+    while (x + 4 <= last) {
+      bits_.Refill();
+      if (x + kRun <= last && bits_.Peek(kGradientCode.size() * kRun) == kGradientRun) {
+        GradientRun(x);
+        x += kRun;
+        continue;
+      }
+      if (!LookedUp<false>(x)) {
+        CaseByCase(x);
+        x += 1;
+      } else if (!LookedUp<false>(x + 1)) {
+        bits_.Refill();
+        CaseByCase(x + 1);
+        x += 2;
+      } else if (!LookedUp<false>(x + 2)) {
+        bits_.Refill();
+        CaseByCase(x + 2);
+        x += 3;
+      } else if (!LookedUp<false>(x + 3)) {
+        bits_.Refill();
+        CaseByCase(x + 3);
+        x += 4;
+      } else {
+        x += 4;
+      }
+    }
+    for (; x < last; ++x) {
+      bits_.Refill();
+      if (!LookedUp<false>(x)) CaseByCase(x);
+    }
+    if (x == last) {
+      bits_.Refill();
+      if (!LookedUp<true>(x)) CaseByCase(x);
+    }
+    return bits_;
+  }
+
+ private:
+  // Pixel x when its case is in the kInnerCases look-up (at least kTripleBits bits unread);
+  // false, with nothing read or written, when not. The store may write the first byte of the
+  // next pixel, which comes next, except in the row's last one.
+  template <bool kLast>
+  [[gnu::always_inline]] bool LookedUp(int x) {
+    const uint32_t code = bits_.Peek(kTripleBits);
+    const unsigned step = kInnerSteps[code];
+    if (step == 0) [[unlikely]]
+      return false;
+    // The byte past the pixel above is still above this row's end: rows follow each other.
+    const Lanes u = LoadLanes(up_ + 3 * x);
+    bits_.Skip(step & 15);
+    const uint32_t* m = kBaseMasks[step >> 4];
+    const Lanes du = u - up_left_, dl = left_ - up_left_;
+    left_ = left_ + du - (du & LanesOf(m[0])) - (dl & LanesOf(m[1])) + LanesOf(kInnerCases[code]);
+    std::memcpy(row_ + 3 * x, &left_, kLast ? 3 : 4);
+    up_left_ = u;
+    return true;
+  }
+
+  // Pixel x case by case (at least 56 bits unread).
+  [[gnu::always_inline]] void CaseByCase(int x) {
+    uint8_t* p = row_ + 3 * x;
+    const uint8_t* up = up_ + 3 * x;
+    up_left_ = LoadLanes(up);
+    if (bits_.Peek(kRawCode.size()) == CodeWord(kRawCode)) {  // the commonest case left here
+      bits_.Skip(kRawCode.size());
+      left_ = LanesOf(bits_.Read(24));
+      std::memcpy(p, &left_, 3);
+      return;
+    }
+    InnerPixel(p, p - 3, up, bits_);
+    left_ = LoadPixel(p);  // byte by byte, as it was just stored so
+  }
+
+  static constexpr std::string_view kRawCode = CodeTextOf(PixelCase::Raw);
+
+  // Smooth areas are long runs of the plain gradient code: sixteen of them are checked at once
+  // and decoded without a look-up.
+  static constexpr int kRun = 16;
+  static constexpr std::string_view kGradientCode = CodeTextOf(PixelCase::Gradient);
+  static_assert(kGradientCode.size() * kRun <= 32);
+  static constexpr uint32_t kGradientRun = [] {
+    uint32_t v = 0;
+    for (int i = 0; i < kRun; ++i) v |= CodeWord(kGradientCode) << (kGradientCode.size() * i);
+    return v;
+  }();
+
+  // Pixels x to x + kRun - 1, all plain gradients (none the row's last).
+  [[gnu::always_inline]] void GradientRun(int x) {
+    bits_.Skip(kGradientCode.size() * kRun);
+    for (int i = 0; i < kRun; ++i) {
+      const Lanes u = LoadLanes(up_ + 3 * (x + i));
+      left_ += u - up_left_;
+      std::memcpy(row_ + 3 * (x + i), &left_, 4);
+      up_left_ = u;
+    }
+  }
+
+  uint8_t* row_;
+  const uint8_t* up_;
+  LsbBitReader bits_;
+  Lanes left_, up_left_;
+};
+
 // Decodes rows [0, stop) of the picture into memory whose rows are `stride` bytes apart; the
 // predictions read the rows already decoded there.
 ImageStatus DecodePredictive(std::span<const uint8_t> data, int width, int stop, uint8_t* first, size_t stride) {
@@ -122,7 +265,7 @@ ImageStatus DecodePredictive(std::span<const uint8_t> data, int width, int stop,
     const uint8_t* up = row;
     row += stride;
     EdgePixel(row, up, bits);
-    for (int x = 1; x < width; ++x) InnerPixel(row + 3 * x, row + 3 * (x - 1), up + 3 * x, bits);
+    bits = InnerRow(row, up, bits).Decode(width);
     if (bits.Overrun()) return EndsEarly(y);
   }
   return ImageStatus::Ok();

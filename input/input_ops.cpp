@@ -23,8 +23,11 @@ T& TableEntry(std::array<T, 256>& table, int32_t code) {
 int GetCursorPos(Engine& e) {
   SkipHeader(e);
   const int32_t rx = RegisterOperand(e), ry = RegisterOperand(e);
-  Reg(e, rx) = e.input.cursor_x;
-  Reg(e, ry) = e.input.cursor_y;
+  // The backend knows where the pointer is, also after the engine moved it.
+  int x = e.input.cursor_x, y = e.input.cursor_y;
+  e.platform.events->PointerPosition(&x, &y);
+  Reg(e, rx) = x;
+  Reg(e, ry) = y;
   return 0;
 }
 

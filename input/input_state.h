@@ -5,6 +5,11 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <vector>
+
+#include "input/menu_model.h"
+#include "input/settings_bindings.h"
 
 namespace qelta {
 
@@ -19,6 +24,7 @@ constexpr int kTrackingNone = -1;
 constexpr int kTrackingBlocked = -2;  // pressed outside the game area: no events until released
 
 constexpr int kClickRegionCount = 256;
+constexpr int kMenuTableSize = 256;
 constexpr int kWheelListSize = 8;
 
 // A rectangle on a window that changes its look under the mouse and sends a menu command when
@@ -99,6 +105,16 @@ struct InputState {
 
   // The full-screen menu bar is shown (the script's cursor moves are then ignored).
   int32_t menu_bar_shown = 0;
+
+  // The menus scripts name by index; entry 0 is the main window's menu bar.
+  std::array<std::shared_ptr<Menu>, kMenuTableSize> menus{};
+  // Every menu made, to bound how many live at once.
+  std::vector<std::weak_ptr<Menu>> made_menus;
+
+  // 0 after a script hid the mouse cursor; showing and hiding never stack.
+  int32_t cursor_shown = 1;
+  // What the detailed settings dialog will show.
+  SettingsBindings settings_dialog;
 };
 
 }  // namespace qelta

@@ -1,6 +1,7 @@
 // The seam between the engine and the operating system. The engine never calls an OS or a
 // third-party library directly; it calls these interfaces, which the SDL backend (a real
-// window, real time) and the headless backend (virtual clock, scripted input) implement.
+// window, real time) and the headless backend (virtual clock, scripted input) implement. Both
+// reach the disk through the one real-disk file system of platform/posix/.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/file_system.h"
+#include "platform/processes.h"
 
 namespace qelta {
 
@@ -55,6 +59,37 @@ struct TextEntryRequest {
   size_t max_bytes = 255;
 };
 
+// The script's own message box (platform/script_box.h): the platform's type bits choose its
+// buttons, icon and default button.
+struct ScriptBoxRequest {
+  std::string caption;  // Shift-JIS
+  std::string text;     // Shift-JIS
+  uint32_t type = 0;
+};
+
+// ---- menus ----------------------------------------------------------------------------------
+
+// The picture of a menu item: 0x00RRGGBB pixels, top-down; none at all shows a blank item.
+struct MenuPicture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+// One item of a menu as the backend shows it.
+struct MenuEntry {
+  enum class Kind { Text, Separator, Popup, Picture };
+  Kind kind = Kind::Text;
+  std::string text;     // Shift-JIS; '&' marks the next letter as the access key, "&&" is an '&'
+  int command = 0;      // Text and Picture: the command the item sends
+  bool checked = false;
+  bool enabled = true;  // false: shown grey and cannot be chosen
+  std::vector<MenuEntry> items;  // Popup: what it opens
+  MenuPicture picture;           // Picture
+};
+
+// The menu bar is a band of this many game pixels per row above the game picture.
+constexpr int kMenuBarRowHeight = 20;
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -63,6 +98,12 @@ class Dialogs {
   // text in *text (at most max_bytes bytes); false after Cancel. A backend without dialogs
   // cancels every one.
   virtual bool EnterText(const TextEntryRequest& request, std::string* text) { return false; }
+  // The code of the button pressed (platform/script_box.h), or the box's escape answer when it
+  // was closed otherwise.
+  virtual int ShowScriptBox(const ScriptBoxRequest& request);
+  // Opens a pop-up menu at a point (client coordinates of the scaled game screen) and waits
+  // until it closes. The command of the chosen item, or 0 when none was chosen.
+  virtual int TrackPopupMenu(const std::vector<MenuEntry>& items, int client_x, int client_y) { return 0; }
 };
 
 // ---- input and the event loop ---------------------------------------------------------------
@@ -96,11 +137,13 @@ struct InputEvent {
 
 struct PlatformEvent {
   enum Kind {
-    Tick,           // the 55 ms scheduler timer
-    Input,          // one input event, see `input`
-    TicksExhausted  // headless: --ticks ran out
+    Tick,            // the 55 ms scheduler timer
+    Input,           // one input event, see `input`
+    TicksExhausted,  // headless: --ticks ran out
+    Signal           // SIGINT or SIGTERM arrived, see `signal_number`
   } kind = Tick;
   InputEvent input;
+  int signal_number = 0;
 };
 
 class EventSource {
@@ -117,8 +160,16 @@ class EventSource {
   virtual bool InputQueued() = 0;
   // Remove pending button and key events (the engine's "drain input").
   virtual void DrainInput() = 0;
+  // False once no input will ever come (headless: the scripted input is used up).
+  virtual bool InputMayCome() const { return true; }
+  // Lets the OS serve the window while the engine holds the thread in a loop of its own (a
+  // blocking transition), so that the window does not look hung; no event reaches the engine.
+  virtual void PumpEvents() {}
   // Moves the mouse pointer to client coordinates of the scaled game screen.
   virtual void WarpMouse(int client_x, int client_y) {}
+  // Where the mouse pointer is now, in client coordinates of the scaled game screen; false
+  // when the backend cannot tell.
+  virtual bool PointerPosition(int* client_x, int* client_y) { return false; }
 };
 
 // ---- presentation -------------------------------------------------------------------------
@@ -144,10 +195,19 @@ class Display {
   virtual bool OpenMainWindow(int width, int height, int scale_x, int scale_y,
                               const std::string& caption) = 0;
   virtual void CloseMainWindow() = 0;
-  // The rectangle `changed` of `picture` is new; show it.
+  // The rectangle `changed` of `picture` is new: from now on it is part of the presented
+  // picture (what screenshots record). A drawing operation calls this and goes on at once; the
+  // window shows the new picture when the engine next waits for an event (at most once for
+  // each turn of the event loop, after the tick's work), or when the engine waits otherwise (a
+  // busy wait, a message box). Nothing here waits for the display's refresh.
   virtual void Present(const Picture& picture, const Rect& changed) = 0;
+  // Shows what has been presented so far at once, and may wait for the display's refresh to do
+  // so. For work that runs its own frames without returning to the event loop (an effect that
+  // shows a frame, pumps input and waits for the next): call it once per frame.
+  virtual void PresentNow() {}
   // The engine's display scale in percent (each at least 100) changed: the picture is shown
-  // at that scale from now on, and client coordinates of input follow it.
+  // at that scale from now on (as far as the display has room for it), and client coordinates
+  // of input follow it.
   virtual void SetScale(int scale_x, int scale_y) {}
   // The desktop's size in pixels.
   virtual void DesktopSize(int* width, int* height) {
@@ -156,6 +216,14 @@ class Display {
   }
   // True while the game is shown full screen.
   virtual bool Fullscreen() const { return false; }
+  // Shows or hides the mouse pointer over the game.
+  virtual void ShowCursor(bool shown) {}
+  // Brings the main window to the top, makes it the active window and gives it the keyboard.
+  virtual void BringToFront() {}
+  // The main window's menu bar from now on (empty: none). Returns the bar's height in game
+  // pixels: kMenuBarRowHeight for each row its items take, 0 without a bar. The bar lies above
+  // the game picture, never over it; client coordinates leave it out.
+  virtual int SetMenuBar(const std::vector<MenuEntry>& bar) { return 0; }
 };
 
 // ---- sound output ---------------------------------------------------------------------------
@@ -201,6 +269,8 @@ struct Platform {
   EventSource* events = nullptr;
   Display* display = nullptr;
   Log* log = nullptr;  // may be null: nothing is logged
+  FileSystem* files = nullptr;
+  Processes* processes = nullptr;
   Audio* audio = nullptr;  // may be null: nothing is heard, nothing plays
 };
 

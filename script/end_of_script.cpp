@@ -8,6 +8,7 @@ namespace {
 
 int EndOfScript(Engine& e) {
   ClearEventHooksAtEnd(e);
+  e.script_ended = true;
   StopEngine(e);
   return -1;
 }

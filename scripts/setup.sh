@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages qelta builds and runs with, when any are missing.
-# As root it installs them without questions; otherwise it prints the one command to run.
+# As root it installs them without questions, showing apt's progress; otherwise it prints the
+# one command to run as root, with the same options.
 set -euo pipefail
 
 PACKAGES=(
@@ -10,8 +11,9 @@ PACKAGES=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   libvorbis-dev libfluidsynth-dev timgm6mb-soundfont libsndfile1-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
-  libpng-dev zlib1g-dev
+  libpng-dev libjpeg62-turbo-dev zlib1g-dev
   lua5.4 liblua5.4-dev
+  xvfb xauth
 )
 if [ "${QELTA_WITH_CLANG:-0}" = 1 ]; then
   PACKAGES+=(clang libclang-rt-14-dev)
@@ -25,13 +27,15 @@ for p in "${PACKAGES[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+# Recommended packages are left out: neither the build nor qelta needs them.
+install=(apt-get install -y --no-install-recommends "${missing[@]}")
 if [ "$(id -u)" -eq 0 ]; then
-  echo "qelta: installing ${missing[*]}" >&2
+  echo "qelta: installing ${#missing[@]} Debian packages and what they need: ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q >/dev/null
-  apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+  apt-get update
+  "${install[@]}"
 else
-  echo "qelta needs these Debian packages; install them with:" >&2
-  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  echo "qelta needs these Debian packages; as root, run:" >&2
+  echo "  apt-get update && ${install[*]}" >&2
   exit 1
 fi

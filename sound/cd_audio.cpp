@@ -1,6 +1,5 @@
 #include "sound/cd_audio.h"
 
-#include <dirent.h>
 #include <strings.h>
 
 #include "archive/file_access.h"
@@ -17,18 +16,15 @@ namespace {
 constexpr int32_t kDiscDrive = 3;
 
 // The game folder's subfolder "cd", whatever its case.
-std::string CdSubfolder(const std::string& folder) {
-  std::string found;
-  if (DIR* d = ::opendir(folder.c_str())) {
-    while (dirent* entry = ::readdir(d)) {
-      if (::strcasecmp(entry->d_name, "cd") == 0) {
-        found = folder + entry->d_name;
-        break;
-      }
+std::string CdSubfolder(FileSystem& files, const std::string& folder) {
+  std::vector<std::string> names;
+  if (!files.ListFolder(folder, &names)) return {};
+  for (const std::string& name : names) {
+    if (::strcasecmp(name.c_str(), "cd") == 0 && files.Stat(folder + name).kind == FileKind::Directory) {
+      return folder + name;
     }
-    ::closedir(d);
   }
-  return found;
+  return {};
 }
 
 const VirtualDisc& Disc(Engine& e) {
@@ -39,10 +35,10 @@ const VirtualDisc& Disc(Engine& e) {
       folders.push_back(e.options.cd_dir);
     } else {
       folders.push_back(e.game.exe_dir);
-      if (std::string sub = CdSubfolder(e.game.exe_dir); !sub.empty()) folders.push_back(sub);
+      if (std::string sub = CdSubfolder(*e.platform.files, e.game.exe_dir); !sub.empty()) folders.push_back(sub);
     }
     std::vector<std::string> notes;
-    cd.disc = std::make_shared<VirtualDisc>(ReadVirtualDisc(folders, &notes));
+    cd.disc = std::make_shared<VirtualDisc>(ReadVirtualDisc(*e.platform.files, folders, &notes));
     for (const std::string& note : notes) FileNote(e, note);
   }
   return *cd.disc;
@@ -97,7 +93,7 @@ int32_t PlayCd(Engine& e, const TrackPosition& from, const TrackPosition& to, in
   cd.from = static_cast<uint32_t>(start);
   cd.to = static_cast<uint32_t>(end);
   cd.loops = loops;
-  cd.stream = OpenCdStream(disc, cd.from, cd.to, loops);
+  cd.stream = OpenCdStream(*e.platform.files, disc, cd.from, cd.to, loops);
   {
     auto lock = out->mixer().Lock();
     Voice& v = out->mixer().voice(kCdVoice);

@@ -14,13 +14,20 @@ constexpr size_t kPieceFrames = 4096;
 
 class CdJob : public StreamJob {
  public:
-  CdJob(const VirtualDisc& disc, uint32_t from, uint32_t to, int32_t plays)
+  CdJob(FileSystem& files, const VirtualDisc& disc, uint32_t from, uint32_t to, int32_t plays)
       : StreamJob(std::make_unique<SampleRing>(kRingFrames, 2, kMixRate)),
         disc_(disc),
         from_(uint64_t(from) * kSamplesPerCdFrame),
         to_(uint64_t(to) * kSamplesPerCdFrame),
         at_(from_),
-        plays_left_(plays) {}
+        plays_left_(plays) {
+    // The files of the tracks the range touches; they are read on the feeder's thread.
+    for (const DiscTrack& t : disc_.tracks) {
+      const bool touched = uint64_t(t.start + t.length) * kSamplesPerCdFrame > from_ &&
+                           uint64_t(t.start) * kSamplesPerCdFrame < to_;
+      track_files_.push_back(t.audio() && touched ? files.OpenRead(t.path) : HostFile());
+    }
+  }
 
   void Fill() override {
     SampleRing& r = ring();
@@ -64,16 +71,16 @@ class CdJob : public StreamJob {
     const uint64_t start = uint64_t(track->start) * kSamplesPerCdFrame;
     const uint64_t end = start + uint64_t(track->length) * kSamplesPerCdFrame;
     n = static_cast<size_t>(std::min<uint64_t>(n, end - at_));
-    if (!track->audio() || !OpenTrack(index, *track)) return n;
+    if (!track->audio() || !OpenTrack(index)) return n;
     ReadTrack(at_ - start, out, n);
     return n;
   }
 
-  bool OpenTrack(int index, const DiscTrack& track) {
+  bool OpenTrack(int index) {
     if (open_index_ == index) return file_ != nullptr;
     open_index_ = index;
     file_ = std::make_unique<TrackFile>();
-    if (!file_->Open(track.path)) file_.reset();
+    if (!file_->Open(track_files_[static_cast<size_t>(index - 1)])) file_.reset();
     next_frame_ = 0;
     return file_ != nullptr;
   }
@@ -108,6 +115,7 @@ class CdJob : public StreamJob {
   }
 
   VirtualDisc disc_;
+  std::vector<HostFile> track_files_;  // by track, opened or not
   uint64_t from_, to_, at_;
   int32_t plays_left_;
   int open_index_ = 0;
@@ -118,8 +126,9 @@ class CdJob : public StreamJob {
 
 }  // namespace
 
-std::shared_ptr<StreamJob> OpenCdStream(const VirtualDisc& disc, uint32_t from, uint32_t to, int32_t plays) {
-  auto job = std::make_shared<CdJob>(disc, from, to, plays);
+std::shared_ptr<StreamJob> OpenCdStream(FileSystem& files, const VirtualDisc& disc, uint32_t from, uint32_t to,
+                                        int32_t plays) {
+  auto job = std::make_shared<CdJob>(files, disc, from, to, plays);
   job->Fill();
   return job;
 }

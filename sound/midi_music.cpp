@@ -1,7 +1,6 @@
 #include "sound/midi_music.h"
 
 #include "archive/file_access.h"
-#include "archive/host_file.h"
 #include "base/encoding.h"
 #include "engine/error.h"
 #include "sound/sound_output.h"
@@ -13,12 +12,28 @@ namespace {
 // No standard MIDI file of a game comes near this.
 constexpr int64_t kMaxSongBytes = int64_t(16) << 20;
 
+bool IsFile(Engine& e, const std::string& path) { return e.platform.files->Stat(path).kind == FileKind::File; }
+
+// The soundfont music is played with: the one given, else Debian's TimGM6mb; empty with *error
+// when there is none.
+std::string Soundfont(Engine& e, std::string* error) {
+  if (!e.options.soundfont.empty()) {
+    if (IsFile(e, e.options.soundfont)) return e.options.soundfont;
+    *error = "there is no soundfont " + e.options.soundfont;
+    return {};
+  }
+  for (const char* path : kDefaultSoundfonts)
+    if (IsFile(e, path)) return path;
+  *error = std::string("there is no soundfont ") + kDefaultSoundfonts[0];
+  return {};
+}
+
 // The synthesiser, made and attached to the mixer at the first song.
 MidiSynth* Synth(Engine& e, SoundOutput& out) {
   MidiPlayer& midi = e.sound.midi;
   if (!midi.synth) {
-    const std::string soundfont = e.options.soundfont.empty() ? DefaultSoundfont() : e.options.soundfont;
     std::string error;
+    const std::string soundfont = Soundfont(e, &error);
     midi.synth = std::make_unique<MidiSynth>(soundfont, &error);  // the soundfont loads outside the lock
     if (!error.empty() && !midi.synth_said) {
       midi.synth_said = true;
@@ -50,12 +65,11 @@ int PlayMidiFile(Engine& e, const std::string& name, int32_t loops) {
   std::string why;
   SoundOutput* out = OpenOutput(e);
   if (!out) return 0;
-  const int64_t size = HostFile::OpenRead(*path).Size();
-  if (size > kMaxSongBytes) {
+  if (e.platform.files->Stat(*path).size > static_cast<uint64_t>(kMaxSongBytes)) {
     FileNote(e, *path + " is larger than a MIDI song can be");
     return 0;
   }
-  if (!ReadHostFile(*path, &song, &why)) {
+  if (!ReadWholeFile(*e.platform.files, *path, &song, &why)) {
     FileNote(e, *path + " cannot be read: " + why);
     return 0;
   }

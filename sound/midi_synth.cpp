@@ -1,7 +1,6 @@
 #include "sound/midi_synth.h"
 
 #include <fluidsynth.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -15,11 +14,6 @@ constexpr size_t kPieceFrames = 64;
 
 void Quiet(int, const char*, void*) {}
 
-bool IsFile(const char* path) {
-  struct stat st;
-  return ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 }  // namespace
 
 struct MidiSynth::Fluid {
@@ -27,13 +21,6 @@ struct MidiSynth::Fluid {
   fluid_synth_t* synth = nullptr;
   fluid_player_t* player = nullptr;
 };
-
-std::string DefaultSoundfont() {
-  for (const char* path : {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2"}) {
-    if (IsFile(path)) return path;
-  }
-  return "/usr/share/sounds/sf2/TimGM6mb.sf2";
-}
 
 MidiSynth::MidiSynth(const std::string& soundfont, std::string* error) : fluid_(std::make_unique<Fluid>()) {
   // The library's own messages would go to standard error; failures are told by the engine.
@@ -48,10 +35,7 @@ MidiSynth::MidiSynth(const std::string& soundfont, std::string* error) : fluid_(
     *error = "the synthesiser could not be made";
     return;
   }
-  if (!IsFile(soundfont.c_str())) {
-    *error = "there is no soundfont " + soundfont;
-    return;
-  }
+  if (soundfont.empty()) return;
   soundfont_ = fluid_synth_sfload(f.synth, soundfont.c_str(), 1);
   if (soundfont_ < 0) *error = soundfont + " is no soundfont the synthesiser reads";
 }

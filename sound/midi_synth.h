@@ -16,8 +16,8 @@ namespace qelta {
 
 class MidiSynth : public SynthSource {
  public:
-  // A synthesiser at 44 100 Hz with the soundfont; without it (error says why) it still keeps
-  // the songs' time but sounds nothing.
+  // A synthesiser at 44 100 Hz with the soundfont (none when empty); without one (error says
+  // why) it still keeps the songs' time but sounds nothing.
   explicit MidiSynth(const std::string& soundfont, std::string* error);
   ~MidiSynth() override;
   MidiSynth(const MidiSynth&) = delete;
@@ -48,7 +48,8 @@ class MidiSynth : public SynthSource {
   bool started_ = false;  // the player has read the song (its length is known)
 };
 
-// The soundfont music is played with: the one given, else Debian's TimGM6mb.
-std::string DefaultSoundfont();
+// Where Debian's General MIDI soundfonts are: TimGM6mb first.
+constexpr const char* kDefaultSoundfonts[] = {"/usr/share/sounds/sf2/TimGM6mb.sf2",
+                                              "/usr/share/sounds/sf2/default-GM.sf2"};
 
 }  // namespace qelta

@@ -4,9 +4,9 @@
 
 namespace qelta {
 
-SoundOutput::SoundOutput(Audio* audio, const std::string& dump_path)
+SoundOutput::SoundOutput(Audio* audio, FileSystem& files, const std::string& dump_path)
     : audio_(audio), synchronous_(audio->PullsOnEngineThread()) {
-  if (!dump_path.empty()) dump_ = std::make_unique<AudioDump>(dump_path);
+  if (!dump_path.empty()) dump_ = std::make_unique<AudioDump>(files, dump_path);
   feeder_ = std::make_unique<Feeder>(!synchronous_);
   if (dump_ && !synchronous_) feeder_->SetIdleTask([dump = dump_.get()] { dump->Drain(); });
 }
@@ -49,7 +49,9 @@ void SoundOutput::Render(int16_t* stereo, size_t frames) {
 
 SoundOutput* Output(Engine& e) {
   SoundState& s = e.sound;
-  if (!s.output && e.platform.audio) s.output = std::make_unique<SoundOutput>(e.platform.audio, e.options.audio_dump_path);
+  if (!s.output && e.platform.audio && e.platform.files) {
+    s.output = std::make_unique<SoundOutput>(e.platform.audio, *e.platform.files, e.options.audio_dump_path);
+  }
   return s.output.get();
 }
 

@@ -19,7 +19,8 @@ constexpr int kCdVoice = 5;
 
 class SoundOutput : public AudioSource {
  public:
-  SoundOutput(Audio* audio, const std::string& dump_path);
+  // dump_path: where the audio dump goes (empty: none), written through `files`.
+  SoundOutput(Audio* audio, FileSystem& files, const std::string& dump_path);
   ~SoundOutput() override;
   SoundOutput(const SoundOutput&) = delete;
   SoundOutput& operator=(const SoundOutput&) = delete;

@@ -1,10 +1,11 @@
-// Ripped CD tracks (Ogg, FLAC, WAVE, Opus, MP3, ...) read through libsndfile as 16-bit stereo.
-// The one module that uses libsndfile.
+// Ripped CD tracks (Ogg, FLAC, WAVE, Opus, MP3, ...) read through libsndfile as 16-bit stereo,
+// from a file the platform opened. The one module that uses libsndfile.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <string>
+
+#include "platform/file_system.h"
 
 namespace qelta {
 
@@ -15,8 +16,9 @@ class TrackFile {
   TrackFile(const TrackFile&) = delete;
   TrackFile& operator=(const TrackFile&) = delete;
 
-  // Opens the file; false when libsndfile cannot read it.
-  bool Open(const std::string& path);
+  // Reads the track from the file, which must outlive this; false when libsndfile cannot read
+  // it. Reading may go on on another thread.
+  bool Open(const HostFile& file);
 
   uint64_t frames() const { return frames_; }
   uint32_t rate() const { return rate_; }

@@ -1,11 +1,7 @@
 #include "sound/virtual_disc.h"
 
-#include <dirent.h>
-#include <strings.h>
-
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -23,12 +19,9 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::vector<std::string> FolderEntries(const std::string& folder) {
+std::vector<std::string> FolderEntries(FileSystem& files, const std::string& folder) {
   std::vector<std::string> names;
-  if (DIR* d = ::opendir(folder.c_str())) {
-    while (dirent* entry = ::readdir(d)) names.emplace_back(entry->d_name);
-    ::closedir(d);
-  }
+  if (!files.ListFolder(folder, &names)) names.clear();
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -38,9 +31,10 @@ std::string Joined(const std::string& folder, const std::string& name) {
 }
 
 // The length of an audio file in CD frames, rounded up; 0 when it cannot be read.
-uint32_t TrackLength(const std::string& path) {
+uint32_t TrackLength(FileSystem& files, const std::string& path) {
+  const HostFile host = files.OpenRead(path);
   TrackFile file;
-  if (!file.Open(path)) return 0;
+  if (!file.Open(host)) return 0;
   const uint64_t frames = (file.frames() * kCdFramesPerSecond + file.rate() - 1) / file.rate();
   return static_cast<uint32_t>(std::min<uint64_t>(frames, 100 * 60 * kCdFramesPerSecond));
 }
@@ -59,9 +53,15 @@ bool ParseMsf(const std::string& text, uint32_t* frames) {
 
 // A cd.toc file: one line a track, in order from track 1. False (with a note) when it is not
 // one.
-bool ReadToc(const std::string& folder, const std::string& toc, const std::map<int, std::string>& files,
-             VirtualDisc* disc, std::vector<std::string>* notes) {
-  std::ifstream in(toc);
+bool ReadToc(FileSystem& fs, const std::string& folder, const std::string& toc,
+             const std::map<int, std::string>& files, VirtualDisc* disc, std::vector<std::string>* notes) {
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (!ReadWholeFile(fs, toc, &bytes, &why)) {
+    notes->push_back(why + "; the files are used");
+    return false;
+  }
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {
@@ -109,11 +109,12 @@ int TrackNumberOfName(const std::string& file_name) {
   return 0;
 }
 
-VirtualDisc ReadVirtualDisc(const std::vector<std::string>& folders, std::vector<std::string>* notes) {
+VirtualDisc ReadVirtualDisc(FileSystem& fs, const std::vector<std::string>& folders,
+                            std::vector<std::string>* notes) {
   for (const std::string& folder : folders) {
     std::map<int, std::string> files;
     std::string toc;
-    for (const std::string& name : FolderEntries(folder)) {
+    for (const std::string& name : FolderEntries(fs, folder)) {
       if (Lower(name) == "cd.toc") toc = Joined(folder, name);
       const int track = TrackNumberOfName(name);
       if (track && !files.count(track)) files[track] = Joined(folder, name);
@@ -121,7 +122,7 @@ VirtualDisc ReadVirtualDisc(const std::vector<std::string>& folders, std::vector
     if (files.empty() && toc.empty()) continue;
     VirtualDisc disc;
     disc.folder = folder;
-    if (!toc.empty() && ReadToc(folder, toc, files, &disc, notes)) return disc;
+    if (!toc.empty() && ReadToc(fs, folder, toc, files, &disc, notes)) return disc;
     disc.tracks.clear();
     uint32_t at = kLeadIn;
     const int count = files.empty() ? 0 : files.rbegin()->first;
@@ -129,7 +130,7 @@ VirtualDisc ReadVirtualDisc(const std::vector<std::string>& folders, std::vector
       DiscTrack t;
       t.start = at;
       if (auto it = files.find(n); it != files.end()) {
-        t.length = TrackLength(it->second);
+        t.length = TrackLength(fs, it->second);
         if (t.length) t.path = it->second;
         else notes->push_back(it->second + " is no audio file the engine reads; track " + std::to_string(n) + " is a data track");
       }

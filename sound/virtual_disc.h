@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace qelta {
 
 constexpr uint32_t kCdFramesPerSecond = 75;
@@ -39,7 +41,8 @@ struct VirtualDisc {
 int TrackNumberOfName(const std::string& file_name);
 
 // The disc of the first folder that holds tracks (or a cd.toc); notes say what was passed over.
-VirtualDisc ReadVirtualDisc(const std::vector<std::string>& folders, std::vector<std::string>* notes);
+VirtualDisc ReadVirtualDisc(FileSystem& files, const std::vector<std::string>& folders,
+                            std::vector<std::string>* notes);
 
 // MSF: minutes, seconds and frames of a position in CD frames, packed as the media players
 // report them (minutes in the low byte, then seconds, then frames).

@@ -1,15 +1,11 @@
 #include "state/registry_store.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
 
-#include "archive/host_file.h"
 #include "engine/error.h"
 #include "base/encoding.h"
 #include "base/sjis.h"
@@ -139,9 +135,9 @@ std::string ValueText(const RegistryValue& v) {
 bool Load(const Engine& e, Store* store) {
   std::vector<uint8_t> bytes;
   const std::string file = RegistryStoreFile(e);
-  struct stat st;
-  if (::stat(file.c_str(), &st) != 0) return errno == ENOENT;
-  if (!ReadHostFile(file, &bytes, nullptr)) return false;
+  FileSystem& files = *e.platform.files;
+  if (files.Stat(file).kind == FileKind::Missing) return true;
+  if (!ReadWholeFile(files, file, &bytes, nullptr)) return false;
   std::stringstream in(std::string(bytes.begin(), bytes.end()));
   std::string line;
   StoredKey* key = nullptr;
@@ -180,13 +176,9 @@ bool Save(const Engine& e, const Store& store) {
     }
   }
   const std::string file = RegistryStoreFile(e);
-  const std::string dir = file.substr(0, file.find_last_of('/'));
-  // Make the folder and its parents.
-  for (size_t slash = dir.find('/', 1); ; slash = dir.find('/', slash + 1)) {
-    ::mkdir(dir.substr(0, slash).c_str(), 0755);
-    if (slash == std::string::npos) break;
-  }
-  return WriteFileAtomically(file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), nullptr);
+  FileSystem& files = *e.platform.files;
+  MakeFolders(files, file.substr(0, file.find_last_of('/')));
+  return WriteWholeFile(files, file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), nullptr);
 }
 
 bool AskRetry(Engine& e, const char* text) {

@@ -13,24 +13,6 @@ constexpr size_t kMaxBitBytes = size_t(64) << 20;
 // Rows and columns kept of one glyph; the kanji window is never larger.
 constexpr int kMaxGlyphSide = 4096;
 
-// The Unicode code point of a Shift-JIS character, or 0 when the code page has none.
-char32_t UnicodeOf(uint16_t code) {
-  std::string sjis;
-  if (code > 0xFF) sjis.push_back(static_cast<char>(code >> 8));
-  sjis.push_back(static_cast<char>(code & 0xFF));
-  const std::string utf8 = SjisToUtf8(sjis);
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-  const size_t n = utf8.size();
-  char32_t c = 0;
-  if (n >= 1 && p[0] < 0x80) c = p[0];
-  else if (n >= 2 && (p[0] & 0xE0) == 0xC0) c = (p[0] & 0x1F) << 6 | (p[1] & 0x3F);
-  else if (n >= 3 && (p[0] & 0xF0) == 0xE0) c = (p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F);
-  else if (n >= 4) c = (p[0] & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 | (p[3] & 0x3F);
-  // One character must give one code point; a byte pair the code page lacks gives U+FFFD.
-  if (c == 0xFFFD || (code > 0xFF && n > 4)) return 0;
-  return c;
-}
-
 }  // namespace
 
 CachedFace::CachedFace(std::unique_ptr<FontFace> face, int pixels) : face_(std::move(face)), pixels_(pixels) {
@@ -62,7 +44,7 @@ void CachedFace::Forget() {
 Glyph CachedFace::Rasterise(uint16_t code) {
   ++rasterised_;
   GlyphImage image;
-  const char32_t unicode = UnicodeOf(code);
+  const char32_t unicode = decoder_.CodePoint(code);
   bool drawn = face_ && unicode != 0 && face_->Render(unicode, &image);
   if (drawn && (image.width < 0 || image.height < 0 || image.pitch < (image.width + 7) / 8 ||
                 image.bits.size() < static_cast<size_t>(image.pitch) * image.height)) {
@@ -99,7 +81,7 @@ Glyph CachedFace::Rasterise(uint16_t code) {
 }
 
 int CachedFace::Measure(uint16_t code) {
-  const char32_t unicode = UnicodeOf(code);
+  const char32_t unicode = decoder_.CodePoint(code);
   int advance = 0;
   if (!face_ || unicode == 0 || !face_->Advance(unicode, &advance)) advance = BlankAdvance(code > 0xFF);
   Glyph g;

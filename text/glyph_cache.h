@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/encoding.h"
 #include "text/font_library.h"
 #include "base/sjis.h"
 
@@ -61,6 +62,7 @@ class CachedFace {
   void Forget();
 
   std::unique_ptr<FontFace> face_;
+  SjisCharDecoder decoder_;  // a glyph's code point
   int pixels_;
   int ascent_, cell_height_;
   int full_blank_ = -1, half_blank_ = -1;  // advances of glyphs the face lacks

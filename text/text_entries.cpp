@@ -1,7 +1,8 @@
-// What the message display adds to the scheduler: typing (wait mode 5), the click wait
-// (mode 6) and the wait of the mes lib (mode 7).
+// What the text subsystem adds to the scheduler: typing (wait mode 5), the click wait
+// (mode 6), the wait of the mes lib (mode 7) and the choice selection (mode 9).
 #include "engine/wait_modes.h"
 #include "engine/subsystem_entries.h"
+#include "text/choices.h"
 #include "text/message_display.h"
 
 namespace qelta {
@@ -18,6 +19,11 @@ constexpr WaitModeInfo kWaitModes[] = {
     // No movie can play before the movie subsystem exists, so the mes lib's movie wait ends at
     // its first step; that subsystem takes this mode over with its own step.
     {.mode = kModeMesLibVideo, .name = "mes lib movie wait", .step = EndWaitMode},
+    {.mode = kModeSelect,
+     .name = "selection",
+     .ends_by_input_only = true,
+     .input = ChoiceWaitInput,
+     .takes_key = ChoiceTakesKey},
 };
 
 constexpr SubsystemEntries kEntries = {.name = "text", .wait_modes = kWaitModes};

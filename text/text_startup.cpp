@@ -5,6 +5,7 @@
 #include "host/config.h"
 #include "engine/error.h"
 #include "base/encoding.h"
+#include "text/choices.h"
 #include "text/text_draw.h"
 #include "text/text_state.h"
 
@@ -27,6 +28,7 @@ void TextInitPre(Engine& e) {
   DefaultWeights(t);
   t.vertical = 0;
   SelectMessageFont(e, kStartFontSize, 0, Sjis(kGothicFace));
+  t.choices.depth = 8;
 }
 
 int TextCreateKanjiWindow(Engine& e) {
@@ -44,11 +46,14 @@ int TextCreateKanjiWindow(Engine& e) {
   }
 }
 
+int TextCreateChoiceImages(Engine& e) { return CreateChoiceImages(e); }
+
 void TextRuntimeReset(Engine& e) {
   TextState& t = e.text;
   t.message = MessageState{};
   t.mark = ClickWaitMark{};
   t.vertical = 0;
+  ResetChoices(e);
 }
 
 void TextShutdown(Engine& e) {

@@ -10,7 +10,10 @@ namespace qelta {
 void TextInitPre(Engine& e);
 // The kanji window of configuration lines 11 x 12; a failure asks Retry/Cancel. 1 / 0.
 int TextCreateKanjiWindow(Engine& e);
-// The message state, the skip-waits flag, the click-wait mark and the writing direction.
+// The three choice images of configuration lines 14 x 15; a failure asks Retry/Cancel. 1 / 0.
+int TextCreateChoiceImages(Engine& e);
+// The message state, the skip-waits flag, the click-wait mark, the writing direction, the
+// choices and their exit inputs.
 void TextRuntimeReset(Engine& e);
 // The kanji window, the gaiji strip and the fonts are released.
 void TextShutdown(Engine& e);

@@ -1,6 +1,6 @@
 // State of the text subsystem: the kanji window, the gaiji strip, the fonts, the anti-aliasing
-// weights, the writing direction, the font list, the message being typed and the click-wait
-// mark.
+// weights, the writing direction, the font list, the message being typed, the click-wait
+// mark and the choices.
 #pragma once
 
 #include <array>
@@ -12,10 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "text/choice_types.h"
 #include "text/glyph_cache.h"
 #include "text/one_bit_mask.h"
 
 namespace qelta {
+
+struct Engine;
 
 constexpr int kFontListSize = 64;
 constexpr int kFontNameBytes = 255;
@@ -88,6 +91,11 @@ struct TextState {
   MessageState message;
   MessageSettings settings;
   ClickWaitMark mark;
+
+  ChoiceState choices;
+  // Called when a selection starts to wait: the input layer puts the click region under the
+  // pointer back to its normal look.
+  void (*selection_starting)(Engine&) = nullptr;
 };
 
 }  // namespace qelta

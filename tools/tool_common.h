@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "archive/host_file.h"
+#include "platform/posix/atomic_file.h"
 
 namespace qelta::tool {
 

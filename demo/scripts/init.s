@@ -6,6 +6,7 @@
       _set_key_hook 27, 1
       _key_event on_key
       _menu_event on_menu               ; so does the window's close box
+      _gosub_text "MENUS.SO4"           ; the menu bar and the right button's pop-up
 
       _set_palette 2, 250, 210, 80      ; palette colours, used on the 24-bit screen too
       _set_palette 3, 240, 240, 250
@@ -31,8 +32,11 @@
       _load_lib 0, "STRIPES.SO4"        ; a lib file: loaded once, called by the scene
       _gosub_text "SCENE.SO4"           ; the scene: another script file
       _gosub_text "TALK.SO4"            ; text, typed with click waits
-      _gosub_text "MUSIC.SO4"           ; sound effects, MIDI and CD music, a fade-out
+      _gosub_text "QUESTION.SO4"        ; a question with three choices
+      _gosub_text "CREST.SO4"           ; a palette picture, saved and loaded back
       _timer_event_off
+      _gosub_text "STAGE.SO4"           ; night: transitions, chips, sprites, lines, a blinking mark
+      _gosub_text "MUSIC.SO4"           ; sound effects, MIDI and CD music, a fade-out at the end
       _free_lib 0
       _end
 
@@ -42,5 +46,17 @@ on_timer:
       _return_event
 
 on_key:
-on_menu:
+      _get_key_event R201, R202
+      _if_goto on_right_button, R201 == 2
       _end
+on_right_button:
+      _gosub_text "POPUP.SO4"
+      _return_event
+
+on_menu:
+      _get_menu_id R201
+      _if_goto on_demo_menu, R201 >= 1000 && R201 < 2000   ; the demo's own commands
+      _end
+on_demo_menu:
+      _gosub_text "DEMOMENU.SO4"
+      _return_event

@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "image/png_file.h"
+#include "platform/posix/stop_signals.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/menu_layout.h"
+#include "platform/script_box.h"
 
 namespace qelta {
 namespace {
@@ -102,6 +105,14 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptedInput>* out, 
       push(ev);
       ev.kind = InputKind::KeyUp;
       push(ev);
+    } else if (kind == "keydown" || kind == "keyup") {
+      if (w.size() != 3) return fail("expected a key name");
+      const int vk = VirtualKeyByName(w[2]);
+      if (vk < 0) return fail("unknown key name");
+      InputEvent ev;
+      ev.key = vk;
+      ev.kind = kind == "keydown" ? InputKind::KeyDown : InputKind::KeyUp;
+      push(ev);
     } else if (kind == "wheel") {
       if (n.size() != 1 || w.size() != 3) return fail("expected a wheel count");
       InputEvent ev;
@@ -153,8 +164,50 @@ Platform HeadlessBackend::platform(Log* log) {
   p.events = this;
   p.display = this;
   p.log = log;
+  p.files = &RealDisk();
+  p.processes = this;
+  log_ = log;
   p.audio = &audio_;
   return p;
+}
+
+namespace {
+
+// A word as a command line would hold it: quoted when it holds a blank or a quote.
+std::string QuotedWord(const std::string& w) {
+  if (!w.empty() && w.find_first_of(" \t\"") == std::string::npos) return w;
+  std::string q = "\"";
+  for (char c : w) q += c == '"' ? std::string("\\\"") : std::string(1, c);
+  return q + "\"";
+}
+
+// Log fields are tab-separated; line breaks, tabs and backslashes inside one are escaped, as in
+// the engine's box lines.
+std::string LogField(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\\') out += "\\\\";
+    else out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool HeadlessBackend::Start(const std::vector<std::string>& program_and_arguments, const std::string& folder) {
+  if (program_and_arguments.empty()) return false;
+  if (log_) {
+    std::string arguments;
+    for (size_t i = 1; i < program_and_arguments.size(); ++i) {
+      arguments += (i > 1 ? " " : "") + QuotedWord(program_and_arguments[i]);
+    }
+    log_->WriteLine("spawn\t" + std::to_string(ticks_) + "\t" + LogField(program_and_arguments[0]) + "\t" +
+                    LogField(arguments) + "\t" + LogField(folder));
+  }
+  return true;
 }
 
 void HeadlessBackend::SetInput(std::vector<ScriptedInput> input) {
@@ -200,6 +253,42 @@ LocalTime HeadlessBackend::LocalNow() {
   return t;
 }
 
+// True when an enabled item of the menu or of the pop-ups it opens sends the command.
+static bool OffersCommand(const std::vector<MenuEntry>& items, int command) {
+  for (const MenuEntry& item : items) {
+    if (!item.enabled) continue;
+    if (item.kind == MenuEntry::Kind::Popup && OffersCommand(item.items, command)) return true;
+    if ((item.kind == MenuEntry::Kind::Text || item.kind == MenuEntry::Kind::Picture) && item.command == command) {
+      return true;
+    }
+  }
+  return false;
+}
+
+int HeadlessBackend::ShowScriptBox(const ScriptBoxRequest& request) {
+  const int fallback = ScriptBoxEscapeAnswer(request.type);
+  if (next_answer_ >= answers_.size()) return fallback;
+  static const std::map<std::string, int> kWords = {
+      {"ok", kBoxOk}, {"cancel", kBoxCancel}, {"retry", kBoxRetry}, {"yes", kBoxYes}, {"no", kBoxNo}};
+  const std::string& a = answers_[next_answer_++];
+  long long n = 0;
+  if (auto it = kWords.find(a); it != kWords.end()) n = it->second;
+  else if (!ParseInt(a, &n)) return fallback;
+  return n >= 0 && n <= 11 && ScriptBoxOffers(request.type, static_cast<int>(n)) ? static_cast<int>(n) : fallback;
+}
+
+int HeadlessBackend::TrackPopupMenu(const std::vector<MenuEntry>& items, int, int) {
+  if (next_answer_ >= answers_.size()) return 0;
+  long long n;
+  if (!ParseInt(answers_[next_answer_++], &n) || n <= 0 || n > 0xFFFF) return 0;
+  return OffersCommand(items, static_cast<int>(n)) ? static_cast<int>(n) : 0;
+}
+
+int HeadlessBackend::SetMenuBar(const std::vector<MenuEntry>& bar) {
+  menu_bar_ = bar;
+  return MenuBarHeight(LayoutMenuBar(bar, frame_.width, EstimatedLabelWidth));
+}
+
 bool HeadlessBackend::EnterText(const TextEntryRequest&, std::string*) {
   if (next_answer_ >= answers_.size()) return false;
   return answers_[next_answer_++] == "ok";
@@ -236,9 +325,17 @@ BoxAnswer HeadlessBackend::ShowMessageBox(const BoxRequest& request) {
 }
 
 PlatformEvent HeadlessBackend::WaitEvent() {
-  // Shots are taken at the end of their tick, that is when the engine asks for the next event.
-  WriteDueShots(ticks_, &shot_error_);
+  // A tick ends when the engine asks for the next event.
+  if (tick_end_ && tick_ended_ != ticks_) {
+    tick_ended_ = ticks_;
+    tick_end_(ticks_, frame_);
+  }
   PlatformEvent event;
+  if (const int signal = StopSignalReceived()) {
+    event.kind = PlatformEvent::Signal;
+    event.signal_number = signal;
+    return event;
+  }
   if (tick_limit_ && ticks_ >= tick_limit_) {
     event.kind = PlatformEvent::TicksExhausted;
     return event;
@@ -263,6 +360,10 @@ PlatformEvent HeadlessBackend::WaitEvent() {
 }
 
 void HeadlessBackend::TrackKeyState(const InputEvent& ev) {
+  if (ev.kind == InputKind::MouseMove || ev.kind == InputKind::ButtonDown || ev.kind == InputKind::ButtonUp) {
+    pointer_x_ = ev.x;
+    pointer_y_ = ev.y;
+  }
   switch (ev.kind) {
     case InputKind::ButtonDown: down_.insert(static_cast<int>(ev.button)); break;
     case InputKind::ButtonUp: down_.erase(static_cast<int>(ev.button)); break;
@@ -316,27 +417,6 @@ void HeadlessBackend::Present(const Picture& picture, const Rect& changed) {
     std::copy(picture.pixels.begin() + row + left, picture.pixels.begin() + row + right,
               frame_.pixels.begin() + row + left);
   }
-}
-
-bool HeadlessBackend::WriteDueShots(uint64_t up_to_tick, std::string* error) {
-  bool ok = true;
-  while (!shots_.empty() && shots_.begin()->first <= up_to_tick) {
-    std::string why;
-    if (!WritePng(shots_.begin()->second, frame_, &why)) {
-      ok = false;
-      if (error && error->empty()) *error = why;
-    }
-    shots_.erase(shots_.begin());
-  }
-  return ok;
-}
-
-bool HeadlessBackend::Finish(const std::string& screenshot_path, std::string* error) {
-  // Shots of ticks that were never reached show the last picture.
-  bool ok = WriteDueShots(UINT64_MAX, error) && shot_error_.empty();
-  if (!shot_error_.empty() && error && error->empty()) *error = shot_error_;
-  if (!screenshot_path.empty()) ok = WritePng(screenshot_path, frame_, error) && ok;
-  return ok;
 }
 
 }  // namespace qelta

@@ -3,13 +3,18 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <vector>
 
-#include "image/png_file.h"
 #include "base/encoding.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/posix/stop_signals.h"
 #include "platform/screen_fit.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/video_driver.h"
+#include "platform/window_fit.h"
+#include "platform/sdl/sdl_overlay.h"
 
 namespace qelta {
 namespace {
@@ -27,9 +32,16 @@ bool IsInputEventType(uint32_t type) {
   return type == SDL_KEYDOWN || type == SDL_KEYUP || type == SDL_MOUSEBUTTONDOWN || type == SDL_MOUSEBUTTONUP;
 }
 
+int ScaledSize(int size, int percent) { return std::max(1, static_cast<int>(int64_t(size) * percent / 100)); }
+
+// The engine's scale for a client size: whole percentages, never below 100.
+int EngineScale(int client, int game) {
+  return game > 0 ? static_cast<int>(std::max<int64_t>(100, int64_t(client) * 100 / game)) : 100;
+}
+
 }  // namespace
 
-SdlBackend::SdlBackend(int scale_percent, bool fullscreen) : scale_(scale_percent), fullscreen_(fullscreen) {}
+SdlBackend::SdlBackend(const SdlOptions& options) : options_(options), fullscreen_(options.fullscreen) {}
 
 SdlBackend::~SdlBackend() {
   CloseMainWindow();
@@ -38,11 +50,20 @@ SdlBackend::~SdlBackend() {
 }
 
 bool SdlBackend::Start(std::string* error) {
+  // SIGINT and SIGTERM end the run (see stop_signals.h), rather than arriving as the close box,
+  // which a game is free to ignore.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
     *error = std::string("cannot open a window: ") + SDL_GetError() + " (run with --headless, or set DISPLAY)";
     return false;
   }
   started_ = true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (VideoDriverShowsNothing(driver ? driver : "", SDL_getenv("SDL_VIDEODRIVER"))) {
+    *error = std::string("no display to show the game on (SDL could only offer its \"") + (driver ? driver : "") +
+             "\" video driver); run with --headless, or set DISPLAY or WAYLAND_DISPLAY";
+    return false;
+  }
   tick_event_ = SDL_RegisterEvents(1);
   return true;
 }
@@ -54,6 +75,8 @@ Platform SdlBackend::platform(Log* log) {
   p.events = this;
   p.display = this;
   p.log = log;
+  p.files = &RealDisk();
+  p.processes = &processes_;
   p.audio = &audio_;
   return p;
 }
@@ -61,6 +84,8 @@ Platform SdlBackend::platform(Log* log) {
 uint32_t SdlBackend::NowMs() { return SDL_GetTicks(); }
 
 void SdlBackend::BusyWaitUntil(uint32_t target_ms) {
+  // The engine is held up anyway: what it drew before the wait is seen during it.
+  if (dirty_ && static_cast<int32_t>(SDL_GetTicks() - target_ms) < 0) PresentNow();
   while (static_cast<int32_t>(SDL_GetTicks() - target_ms) < 0) {
   }
 }
@@ -96,6 +121,7 @@ BoxAnswer SdlBackend::ShowMessageBox(const BoxRequest& request) {
       break;
   }
   const std::string caption = SjisToUtf8(request.caption), text = SjisToUtf8(request.text);
+  if (dirty_) PresentNow();  // the box stands over the picture as drawn so far
   SDL_MessageBoxData data{};
   data.flags = request.icon == BoxIcon::Warning ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
   data.window = window_;
@@ -116,30 +142,63 @@ ScreenFit SdlBackend::Fit() const {
   if (!renderer_) return f;
   SDL_GetWindowSize(window_, &f.window_width, &f.window_height);
   SDL_GetRendererOutputSize(renderer_, &f.output_width, &f.output_height);
+  f.window_height -= BandWindowPixels();
+  f.output_height -= BandOutputPixels();
   f.game_width = width_;
   f.game_height = height_;
   f.scale_x = scale_x_;
   f.scale_y = scale_y_;
+  f.integer_scale = options_.integer_scale;
   return f;
 }
 
 bool SdlBackend::TranslateMouse(int wx, int wy, int* cx, int* cy) const {
-  return WindowToClient(Fit(), wx, wy, cx, cy);
+  return WindowToClient(Fit(), wx, wy - BandWindowPixels(), cx, cy);
 }
 
 PlatformEvent SdlBackend::WaitEvent() {
-  for (;;) {
-    SDL_Event ev;
-    if (!SDL_WaitEvent(&ev)) continue;
+  const bool after_tick = after_tick_;
+  after_tick_ = false;
+  for (bool first = true;; first = false) {
     PlatformEvent out;
+    // The wait is woken at least by every tick, so a signal is heard within one.
+    if (const int signal = StopSignalReceived()) {
+      out.kind = PlatformEvent::Signal;
+      out.signal_number = signal;
+      return out;
+    }
+    if (overlay_ && overlay_->TakeCommand(&out.input.command)) {
+      out.kind = PlatformEvent::Input;
+      out.input.kind = InputKind::MenuCommand;
+      return out;
+    }
+    SDL_Event ev;
+    bool have = false;
+    if (dirty_) {
+      // What was drawn is shown once per turn: right after a tick's work, and after input
+      // once no further event is waiting.
+      if (!(first && after_tick)) have = SDL_PollEvent(&ev) == 1;
+      if (!have) PresentNow();
+    }
+    if (!have && !SDL_WaitEvent(&ev)) continue;
+    if (overlay_ && ev.type != tick_event_ && overlay_->Event(ev)) {
+      if (overlay_->NeedsRedraw()) dirty_ = true;
+      continue;
+    }
     if (ev.type == tick_event_) {
       // Timer messages coalesce: ticks that piled up during long work count once.
       SDL_FlushEvent(tick_event_);
       ++ticks_;
+      after_tick_ = true;
       out.kind = PlatformEvent::Tick;
       return out;
     }
     switch (ev.type) {
+      case SDL_RENDER_TARGETS_RESET: dirty_ = true; break;
+      case SDL_RENDER_DEVICE_RESET:
+        // The textures are gone with the device: make the screen's anew from the picture.
+        if (renderer_ && CreateScreenTexture()) dirty_ = true;
+        break;
       case SDL_QUIT:
         out.kind = PlatformEvent::Input;
         out.input.kind = InputKind::Close;
@@ -207,14 +266,14 @@ bool SdlBackend::WindowEvent(const SDL_Event& ev, InputEvent* out) {
       SDL_RestoreWindow(window_);
       out->kind = InputKind::Maximize;
       return true;
-    case SDL_WINDOWEVENT_EXPOSED: Redraw(); return false;
+    case SDL_WINDOWEVENT_EXPOSED: dirty_ = true; return false;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-      Redraw();
+      dirty_ = true;
       // In full screen the picture fills the display; the engine's scale stays as it was.
       if (fullscreen_) return false;
       out->kind = InputKind::Resize;
       out->width = ev.window.data1;
-      out->height = ev.window.data2;
+      out->height = ev.window.data2 - BandWindowPixels();
       return true;
     default: return false;
   }
@@ -261,6 +320,9 @@ bool SdlBackend::InputQueued() {
   return false;
 }
 
+// The events stay queued for the event loop; the OS only sees the window served.
+void SdlBackend::PumpEvents() { SDL_PumpEvents(); }
+
 void SdlBackend::DrainInput() {
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);
@@ -271,31 +333,78 @@ bool SdlBackend::OpenMainWindow(int width, int height, int scale_x, int scale_y,
   if (width <= 0 || height <= 0) return false;
   width_ = width;
   height_ = height;
-  scale_x_ = scale_x;
-  scale_y_ = scale_y;
+  // A window smaller than the game screen leaves the engine's scale at 100.
+  scale_x_ = std::max(100, scale_x);
+  scale_y_ = std::max(100, scale_y);
   const std::string title = SjisToUtf8(caption);
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             width * scale_x / 100, height * scale_y / 100,
+  const int want_w = ScaledSize(width, scale_x), want_h = ScaledSize(height, scale_y);
+  // A first guess inside the usable area of the first display; the frame is known once the
+  // window is shown.
+  WindowPlacement at;
+  at.x = at.y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  at.width = want_w;
+  at.height = want_h;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    at = PlaceWindow(want_w, want_h, Rect{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h}, WindowFrame{});
+  }
+  window_ = SDL_CreateWindow(title.c_str(), at.x, at.y, at.width, at.height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                                  (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window_) return false;
-  // The client area is never smaller than the game screen.
-  SDL_SetWindowMinimumSize(window_, width, height);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  // As small as the smallest --scale; the picture is fitted into any size.
+  SDL_SetWindowMinimumSize(window_, ScaledSize(width, 25), ScaledSize(height, 25));
+  if (!fullscreen_) FitWindowToDisplay(want_w, want_h);
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) return false;
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
-  if (!texture_) return false;
+  overlay_ = std::make_unique<SdlOverlay>(window_, renderer_);
+  overlay_->SetScale(scale_x, scale_y);
   frame_.width = width;
   frame_.height = height;
   frame_.pixels.assign(static_cast<size_t>(width) * height, 0);
-  SDL_UpdateTexture(texture_, nullptr, frame_.pixels.data(), width * 4);
-  Redraw();
+  if (!CreateScreenTexture()) return false;
+  PresentNow();
   static uint32_t event_type;
   event_type = tick_event_;
   timer_ = SDL_AddTimer(kTickMs, PushTick, &event_type);
   return timer_ != 0;
+}
+
+bool SdlBackend::CreateScreenTexture() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (stage_) SDL_DestroyTexture(stage_);
+  stage_ = nullptr;
+  stage_multiple_ = 0;
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width_, height_);
+  if (!texture_) return false;
+  SDL_UpdateTexture(texture_, nullptr, frame_.pixels.data(), width_ * 4);
+  return true;
+}
+
+void SdlBackend::FitWindowToDisplay(int width, int height) {
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  SDL_Rect usable;
+  if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) {
+    SDL_SetWindowSize(window_, width, height);
+    return;
+  }
+  WindowFrame frame;
+  if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) frame = {};
+  Point now;
+  SDL_GetWindowPosition(window_, &now.x, &now.y);
+  const WindowPlacement p =
+      PlaceWindow(width, height, Rect{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h}, frame, now);
+  int w, h;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w != p.width || h != p.height) SDL_SetWindowSize(window_, p.width, p.height);
+  if (now.x != p.x || now.y != p.y) SDL_SetWindowPosition(window_, p.x, p.y);
+  if (p.reduced && !told_reduced_) {
+    told_reduced_ = true;
+    std::fprintf(stderr, "qelta: a %dx%d window does not fit the display (%dx%d usable); it is %dx%d instead\n",
+                 width, height, usable.w, usable.h, p.width, p.height);
+  }
 }
 
 void SdlBackend::CloseMainWindow() {
@@ -303,22 +412,75 @@ void SdlBackend::CloseMainWindow() {
     SDL_RemoveTimer(timer_);
     timer_ = 0;
   }
+  overlay_.reset();
+  if (stage_) SDL_DestroyTexture(stage_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
+  stage_ = nullptr;
+  stage_multiple_ = 0;
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
+  dirty_ = false;
 }
 
-void SdlBackend::Redraw() {
-  if (!renderer_) return;
-  const Rect pic = FittedPicture(Fit());
-  SDL_Rect dest{pic.left, pic.top, pic.Width(), pic.Height()};
+SDL_Texture* SdlBackend::SharpStage(int multiple) {
+  if (multiple != stage_multiple_) {
+    if (stage_) SDL_DestroyTexture(stage_);
+    stage_multiple_ = multiple;
+    stage_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, width_ * multiple,
+                               height_ * multiple);
+    if (stage_) SDL_SetTextureScaleMode(stage_, SDL_ScaleModeLinear);
+  }
+  if (!stage_ || SDL_SetRenderTarget(renderer_, stage_) != 0) return nullptr;
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  return stage_;
+}
+
+void SdlBackend::Render() {
+  const ScreenFit f = Fit();
+  const Rect pic = FittedPicture(f);
+  SDL_Texture* source = texture_;
+  SDL_ScaleMode mode = options_.filter == ScreenFilter::Linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+  if (options_.filter == ScreenFilter::Sharp && !pic.Empty()) {
+    // Nearest neighbour to the largest whole multiple; smooth only for the rest of the way.
+    const int multiple = SharpMultiple(f, pic);
+    if (pic.Width() != width_ * multiple || pic.Height() != height_ * multiple) {
+      SDL_Texture* stage = multiple > 1 ? SharpStage(multiple) : nullptr;
+      if (stage) source = stage;
+      else mode = SDL_ScaleModeLinear;
+    }
+  }
+  if (source == texture_) SDL_SetTextureScaleMode(texture_, mode);
+  SDL_SetRenderTarget(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+  if (pic.Empty()) return;
+  const SDL_Rect dest{pic.left, pic.top + BandOutputPixels(), pic.Width(), pic.Height()};
+  SDL_RenderCopy(renderer_, source, nullptr, &dest);
+}
+
+void SdlBackend::PresentNow() {
+  if (!renderer_ || !texture_) return;
+  dirty_ = false;
+  Render();
+  if (overlay_) overlay_->Draw();  // the menu bar's band and what the menus show over the picture
   SDL_RenderPresent(renderer_);
+}
+
+bool SdlBackend::ReadBackFrame(Picture* out) {
+  if (!renderer_ || !texture_) return false;
+  Render();
+  int w, h;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+  out->width = w;
+  out->height = h;
+  out->pixels.assign(static_cast<size_t>(w) * h, 0);
+  dirty_ = true;  // the back buffer holds a frame that was not shown
+  return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, out->pixels.data(), w * 4) == 0;
 }
 
 void SdlBackend::Present(const Picture& picture, const Rect& changed) {
@@ -331,29 +493,36 @@ void SdlBackend::Present(const Picture& picture, const Rect& changed) {
     std::copy(picture.pixels.begin() + row + r.left, picture.pixels.begin() + row + r.right,
               frame_.pixels.begin() + row + r.left);
   }
-  // Only the changed rectangle is uploaded.
+  // Only the changed rectangle is uploaded; the window shows it at the end of the turn.
   SDL_Rect area{r.left, r.top, r.Width(), r.Height()};
   SDL_UpdateTexture(texture_, &area, frame_.pixels.data() + static_cast<size_t>(r.top) * width_ + r.left, width_ * 4);
-  Redraw();
+  dirty_ = true;
 }
 
 void SdlBackend::SetScale(int scale_x, int scale_y) {
   scale_x_ = scale_x;
   scale_y_ = scale_y;
   if (!window_) return;
-  // The whole picture is shown at the scale: the window takes the scaled size and the
-  // texture is fitted into it (in full screen it already fills the display). A window that
-  // the player sized already has this scale and keeps its size.
+  if (overlay_) overlay_->SetScale(scale_x, scale_y);
+  // The whole picture is shown at the scale, as far as the display has room: the window takes
+  // the scaled size (and the menu bar's band) and the texture is fitted into it (in full screen
+  // it already fills the display). A window that the player sized already has this scale and
+  // keeps its size.
   int w, h;
   SDL_GetWindowSize(window_, &w, &h);
-  const bool same = width_ > 0 && height_ > 0 && w * 100 / width_ == scale_x && h * 100 / height_ == scale_y;
-  if (!fullscreen_ && !same) SDL_SetWindowSize(window_, width_ * scale_x / 100, height_ * scale_y / 100);
-  Redraw();
+  h -= BandWindowPixels();
+  const bool same = EngineScale(w, width_) == scale_x && EngineScale(h, height_) == scale_y;
+  if (!fullscreen_ && !same) {
+    FitWindowToDisplay(ScaledSize(width_, scale_x), ScaledSize(height_, scale_y) + BandWindowPixels());
+  }
+  dirty_ = true;
 }
 
 void SdlBackend::WarpMouse(int client_x, int client_y) {
   int wx, wy;
-  if (window_ && ClientToWindow(Fit(), client_x, client_y, &wx, &wy)) SDL_WarpMouseInWindow(window_, wx, wy);
+  if (window_ && ClientToWindow(Fit(), client_x, client_y, &wx, &wy)) {
+    SDL_WarpMouseInWindow(window_, wx, wy + BandWindowPixels());
+  }
 }
 
 void SdlBackend::DesktopSize(int* width, int* height) {
@@ -371,11 +540,7 @@ void SdlBackend::ToggleFullscreen() {
   if (!window_) return;
   fullscreen_ = !fullscreen_;
   SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  Redraw();
-}
-
-bool SdlBackend::WriteScreenshot(const std::string& path, std::string* error) {
-  return WritePng(path, frame_, error);
+  dirty_ = true;
 }
 
 }  // namespace qelta

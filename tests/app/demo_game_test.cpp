@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
+#include "image/png_file.h"
 #include "support/fixture_game.h"
 
 namespace qelta::test {
@@ -21,15 +24,121 @@ std::string Clicks(const TempDir& dir) {
 
 TEST(DemoGame, RunsHeadlessToItsEndWithoutAMessage) {
   TempDir dir;
-  const std::string log = dir / "log.txt", shot = dir / "end.png";
-  const ProcessResult r =
-      RunQelta({"--headless", "--input", Clicks(dir), "--log", log, "--screenshot", shot}, dir.path());
+  const std::string log = dir / "log.txt", data = dir / "data";
+  std::vector<std::string> args = {"--headless", "--input", Clicks(dir), "--log", log, "--data-dir", data};
+  for (int tick = 40; tick <= 400; tick += 4) {
+    args.push_back("--shot");
+    args.push_back(std::to_string(tick) + ":" + (dir / ("shot" + std::to_string(tick) + ".png")));
+  }
+  const ProcessResult r = RunQelta(args, dir.path());
   ASSERT_EQ(r.exit_status, 0) << r.output;
   const std::string text = ReadFile(log);
   EXPECT_EQ(text.find("box\t"), std::string::npos) << text;
   EXPECT_EQ(text.rfind("end\t", 0), 0u) << text;
   EXPECT_NE(text.find("\tquit\n"), std::string::npos) << text;
-  EXPECT_GT(ReadFile(shot).size(), 100u);
+
+  // The crest, a palette picture, was saved with the sky around it and loaded back beside it:
+  // some shot shows the two side by side, the same pixel for pixel.
+  EXPECT_EQ(ReadFile(data + "/SNAPSHOT.BMP").size(), 140u * 420 + 56);
+  int crest_shots = 0;
+  for (int tick = 40; tick <= 400; tick += 4) {
+    PngPicture shot;
+    if (!ReadPngFile(dir / ("shot" + std::to_string(tick) + ".png"), shot)) continue;
+    if (std::memcmp(shot.image.row(280) + 3 * 120, shot.image.row(280) + 3 * 50, 3) == 0) continue;  // no crest
+    int differing = 0;
+    for (int y = 210; y < 350; ++y)
+      for (int x = 50; x < 190; ++x)
+        differing += std::memcmp(shot.image.row(y) + 3 * x, shot.image.row(y) + 3 * (x + 170), 3) != 0;
+    crest_shots += differing == 0;
+  }
+  EXPECT_GE(crest_shots, 1);
+}
+
+// The night scene, found among shots of every other tick: a blocking wipe has put in a sky with
+// star sprites and constellation lines, a character stands in chips before a box tiled from
+// chips, and the click-wait mark blinks while the box waits for its click.
+TEST(DemoGame, TheNightSceneShowsChipsSpritesLinesAndABlinkingMark) {
+  TempDir dir;
+  std::vector<std::string> args = {"--headless", "--input", Clicks(dir), "--log", dir / "log.txt"};
+  for (int tick = 40; tick <= 380; tick += 2) {
+    args.push_back("--shot");
+    args.push_back(std::to_string(tick) + ":" + (dir / ("shot" + std::to_string(tick) + ".png")));
+  }
+  const ProcessResult r = RunQelta(args, dir.path());
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  const std::string log = ReadFile(dir / "log.txt");
+  EXPECT_EQ(log.find("box\t"), std::string::npos) << log;
+  EXPECT_EQ(log.find("note\t"), std::string::npos) << log;  // no drawing program went wrong
+
+  auto rgb = [](const PngPicture& png, int x, int y) {
+    const uint8_t* p = png.image.row(y) + 3 * x;
+    return std::to_string(p[2]) + "," + std::to_string(p[1]) + "," + std::to_string(p[0]);
+  };
+  std::map<std::string, int> mark_looks;
+  int night_shots = 0;
+  for (int tick = 40; tick <= 380; tick += 2) {
+    PngPicture png;
+    if (!ReadPngFile(dir / ("shot" + std::to_string(tick) + ".png"), png)) continue;
+    // The box, by rows that the blinds of the way back replace at their first step.
+    if (rgb(png, 121, 400) != "220,220,240" || rgb(png, 300, 512) != "40,50,110") continue;
+    ++night_shots;
+    EXPECT_EQ(rgb(png, 120, 90), "255,235,120") << tick;  // a star sprite
+    EXPECT_EQ(rgb(png, 215, 72), "255,230,160") << tick;  // a constellation line
+    EXPECT_EQ(rgb(png, 382, 380), "70,90,170") << tick;   // the body chip
+    ++mark_looks[rgb(png, 653, 507)];
+  }
+  EXPECT_GE(night_shots, 4);
+  EXPECT_EQ(mark_looks.count("255,220,90"), 1u);  // the mark shown ...
+  EXPECT_EQ(mark_looks.count("40,50,110"), 1u);   // ... and hidden again
+}
+
+// The register that holds the answer to the demo's question.
+int32_t Answer(const std::string& registers) {
+  const size_t at = 300 * 4;
+  if (registers.size() < at + 4) return -1;
+  return static_cast<int32_t>(uint8_t(registers[at]) | uint8_t(registers[at + 1]) << 8 |
+                              uint8_t(registers[at + 2]) << 16 | uint32_t(uint8_t(registers[at + 3])) << 24);
+}
+
+TEST(DemoGame, TheQuestionIsAnsweredWithTheKeyboardOrTheMouse) {
+  // The clicks in the text panel leave the pointer off the choices: the first is current, Down
+  // moves to the second, Enter picks it. A click on the list picks the item under it.
+  struct Case {
+    const char* after_the_talk;
+    int32_t answer;
+  } cases[] = {
+      {"110 key DOWN\n111 key RETURN\n130 click 400 500\n", 2},
+      {"110 key UP\n111 key SPACE\n130 click 400 500\n", 3},
+      {"110 click 400 270\n130 click 400 500\n", 1},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string input = dir / "input.txt", log = dir / "log.txt", registers = dir / "registers.bin";
+    // Clicks after the question answer the scenes that follow it, to the end of the tour.
+    std::string rest;
+    for (int tick = 150; tick <= 700; tick += 20) rest += std::to_string(tick) + " click 400 500\n";
+    WriteFile(input, std::string("20 click 400 500\n40 click 400 500\n60 click 400 500\n80 click 400 500\n") +
+                         c.after_the_talk + rest);
+    const ProcessResult r =
+        RunQelta({"--headless", "--input", input, "--log", log, "--dump-registers", registers}, dir.path());
+    ASSERT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_EQ(Answer(ReadFile(registers)), c.answer) << c.after_the_talk;
+    const std::string text = ReadFile(log);
+    EXPECT_EQ(text.find("box\t"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tquit\n"), std::string::npos) << text;
+  }
+}
+
+TEST(DemoGame, TheMenuBarAndTheRightButtonsPopupAreAnswered) {
+  TempDir dir;
+  const std::string input = dir / "input.txt", log = dir / "log.txt";
+  WriteFile(input, std::string("30 click 700 100 right\n40 menu 1001\n50 menu 1002\n"));
+  const ProcessResult r = RunQelta({"--headless", "--input", input, "--answers", "1101,ok", "--log", log}, dir.path());
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_EQ(ReadFile(log),
+            "popup\t30\t月を隠す(&H)=1101, 月を出す(&S)=1102\t1101\n"
+            "box\t41\tinformation\tok\tqelta demo\tqelta のデモです。\\n選択肢、メニュー、右クリックのポップアップもお試しください。\tok\n"
+            "end\t50\tquit\n");
 }
 
 // The chimes, the tune and the disc's track are heard, and the music is faded out before the

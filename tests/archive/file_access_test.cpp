@@ -300,6 +300,37 @@ TEST(GameFiles, CreatedFilesReplaceTheirTargetOnlyWhenClosed) {
       << "no temporary file is left";
 }
 
+TEST(GameFiles, MissesReadTheGameFolderAtMostOncePerTick) {
+  Game game({Member("PACKED.DAT", Bytes("in the archive"))});
+  const timespec stamp = StampAhead(game.dir);
+  GameRun run;
+  run.RunInside(game, [&](Engine& e) {
+    const uint64_t before = e.archive.resolver.scans();
+    // Each load looks for a loose file first, as C:\PACKED.DAT and as PACKED.DAT.
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(Load(e, "PACKED.DAT"), Bytes("in the archive"));
+    EXPECT_LE(e.archive.resolver.scans(), before + 1);
+
+    // Another program's file, behind a stamp that did not change, is found after the next tick.
+    WriteFile(game.dir + "Other.Dat", Bytes("other"));
+    SetStamp(game.dir, stamp);
+    ASSERT_EQ(run.backend.WaitEvent().kind, PlatformEvent::Tick);
+    EXPECT_EQ(Load(e, "OTHER.DAT"), Bytes("other"));
+  });
+}
+
+TEST(GameFiles, WhatTheEngineWritesIsFoundAtOnce) {
+  Game game(kNoMembers);
+  StampAhead(game.dir);
+  GameRun run;
+  run.RunInside(game, [&](Engine& e) {
+    ASSERT_EQ(ExistsOnDisk(e, "NEW.DAT"), 0);
+    const uint64_t before = e.archive.resolver.scans();
+    ASSERT_EQ(SaveWholeFile(e, "New.Dat", Bytes("saved"), false), 1);
+    EXPECT_EQ(Load(e, "NEW.DAT"), Bytes("saved"));
+    EXPECT_EQ(e.archive.resolver.scans(), before) << "the folder is not read again for the engine's own file";
+  });
+}
+
 TEST(GameFiles, DataAndDiscFoldersFromTheRegistryStore) {
   Game game({Member("X.DAT", Bytes("archive"))});
   ::mkdir((game.dir + "Save").c_str(), 0755);
@@ -333,6 +364,8 @@ TEST(GameFiles, DataAndDiscFoldersFromTheRegistryStore) {
     EXPECT_FALSE(ResolveDiskPath(e, "M.MID"));
     EXPECT_FALSE(ResolveDiskPath(e, "X.DAT"));
     WriteFile(game.dir + "M.MID", Bytes("m"));
+    // Made by another program: found under any spelling after the next tick.
+    ASSERT_EQ(run.backend.WaitEvent().kind, PlatformEvent::Tick);
     EXPECT_EQ(ResolveDiskPath(e, "m.mid"), game.dir + "M.MID");
   });
 }

@@ -2,8 +2,12 @@
 // carries an archive built by qelta-arc's library, and a headless run of it.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <cstdlib>
 #include <fstream>
@@ -31,6 +35,22 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path) {
 }
 
 inline bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// Sets a folder's time stamp, as a file system with a coarse clock may leave it after a change.
+inline void SetStamp(const std::string& folder, const timespec& t) {
+  const timespec times[2] = {t, t};
+  EXPECT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0) << folder;
+}
+
+// Gives a folder a time stamp an hour ahead, as on a disk whose clock runs ahead: its listings
+// stay racy, so that every miss could read it again. Returns the stamp.
+inline timespec StampAhead(const std::string& folder) {
+  timespec t{};
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  t.tv_sec += 3600;
+  SetStamp(folder, t);
+  return t;
+}
 
 // A script that stores value in register reg and ends: _let Rreg, value; _end.
 inline std::vector<uint8_t> LetScript(int32_t reg, int32_t value) {

@@ -300,6 +300,16 @@ TEST(QeltaArc, ExtractionSaysWhatItCouldNotDo) {
   EXPECT_EQ(ReadBytes(tmp.path() + "/out/A.SO4"), script);
 }
 
+// An archive of no members has an empty index and attributes: reading them reads nothing.
+TEST(QeltaArc, AnArchiveWithoutMembersLoads) {
+  TempDir tmp;
+  WriteFile(tmp.path() + "/G.EXE", ExeWithArchive({}));
+  arc::LoadedArchive archive;
+  std::string error;
+  ASSERT_TRUE(arc::LoadArchive(tmp.path() + "/G.EXE", "", "", &archive, &error)) << error;
+  EXPECT_TRUE(archive.members.empty());
+}
+
 TEST(QeltaArc, DamagedArchivesAreClearErrors) {
   TempDir tmp;
   auto exe = ExeWithArchive({Member("A.DAT", Bytes("abc"))});

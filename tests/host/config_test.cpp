@@ -3,8 +3,9 @@
 
 #include "host/command_line_scan.h"
 #include "host/config.h"
-#include "host/instance_lock.h"
 #include "base/encoding.h"
+#include "platform/posix/instance_lock.h"
+#include "platform/posix/posix_file_system.h"
 
 namespace qelta {
 namespace {
@@ -99,15 +100,16 @@ TEST(CommandLine, DsnInsideASwitchDisablesDirectSound) {
 }
 
 TEST(InstanceLock, ASecondHolderIsRefusedUntilTheFirstReleases) {
-  const std::string path = InstanceLockPath("qelta-test-lock-" + std::to_string(::getpid()));
-  const int first = AcquireInstanceLock(path);
-  ASSERT_GE(first, 0);
-  EXPECT_LT(AcquireInstanceLock(path), 0);
-  ReleaseInstanceLock(first);
-  const int again = AcquireInstanceLock(path);
-  EXPECT_GE(again, 0);
-  ReleaseInstanceLock(again);
-  ::unlink(path.c_str());
+  const std::string name = "qelta-test-lock-" + std::to_string(::getpid());
+  PosixFileSystem disk;
+  std::string why;
+  auto first = disk.LockInstance(name, &why);
+  ASSERT_TRUE(first) << why;
+  EXPECT_FALSE(disk.LockInstance(name, &why));
+  EXPECT_NE(why.find("another copy of this game is running"), std::string::npos) << why;
+  first.reset();
+  EXPECT_TRUE(disk.LockInstance(name, nullptr));
+  ::unlink(InstanceLockPath(name).c_str());
 }
 
 TEST(InstanceLock, TheNameCannotLeaveTheLockDirectory) {

@@ -73,7 +73,29 @@ TEST(PeStringTable, TruncatedOrLyingFilesHaveNoTable) {
     c.damage(bytes);
     EXPECT_TRUE(ReadPeStringTable(bytes).empty()) << c.what;
   }
-  EXPECT_TRUE(ReadPeStringTable({}).empty());
+  EXPECT_TRUE(ReadPeStringTable(std::span<const uint8_t>()).empty());
+}
+
+TEST(PeStringTable, ReadsOnlyTheHeadersAndTheResourcesOfALargeFile) {
+  const std::vector<uint8_t> pe = BuildPe({{1, u"title"}, {2, u"800"}, {40, u"more"}});
+  // The image followed by 1 GiB of appended data, which must never be read.
+  const uint64_t size = pe.size() + (uint64_t(1) << 30);
+  uint64_t bytes_read = 0, furthest = 0;
+  bool fail_reads = false;
+  const PeReadAt read_at = [&](uint64_t offset, std::span<uint8_t> into) {
+    bytes_read += into.size();
+    furthest = std::max<uint64_t>(furthest, offset + into.size());
+    if (fail_reads) return false;
+    for (size_t i = 0; i < into.size(); ++i) into[i] = offset + i < pe.size() ? pe[offset + i] : 0;
+    return true;
+  };
+  const auto table = ReadPeStringTable(size, read_at);
+  EXPECT_EQ(table.size(), 3u);
+  EXPECT_LT(bytes_read, 64u << 10);
+  EXPECT_LE(furthest, (pe.size() + 4095) / 4096 * 4096) << "nothing behind the image is read";
+
+  fail_reads = true;
+  EXPECT_TRUE(ReadPeStringTable(size, read_at).empty()) << "a failed read is no table";
 }
 
 TEST(PeStringTable, DirectoriesThatPointAtThemselvesEnd) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "image/bmp_write.h"
+#include "image/load_test_util.h"
 #include "image/pt1_encode.h"
 #include "support/asm.h"
 #include "support/engine_harness.h"
@@ -9,41 +10,12 @@
 namespace qelta::test {
 namespace {
 
-// A picture whose pixel (x, y) is blue x, green y, red 200.
-DecodedImage Gradient(int width, int height) {
-  DecodedImage image;
-  image.width = width;
-  image.height = height;
-  image.bits = 24;
-  image.stride = static_cast<size_t>(width) * 3;
-  image.pixels.resize(image.stride * height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      uint8_t* p = image.row(y) + 3 * x;
-      p[0] = static_cast<uint8_t>(x);
-      p[1] = static_cast<uint8_t>(y);
-      p[2] = 200;
-    }
-  return image;
-}
-
 std::vector<uint8_t> Pt1Of(const DecodedImage& image, int32_t key = -1) {
   std::vector<uint8_t> file;
   Pt1EncodeOptions options;
   options.key = key;
   EXPECT_TRUE(EncodePt1(image, options, file).ok());
   return file;
-}
-
-// The pixel (x, y) of a w-wide rectangle that _window_to_registers copied from register 3000 on.
-uint32_t PixelFromRegisters(const Harness& h, int w, int x, int y) {
-  uint32_t bgr = 0;
-  for (int c = 0; c < 3; ++c) {
-    const size_t byte = (static_cast<size_t>(y) * w + x) * 3 + c;
-    const uint32_t word = static_cast<uint32_t>(h.reg(3000 + byte / 4));
-    bgr |= ((word >> (8 * (byte % 4))) & 0xFF) << (8 * c);
-  }
-  return bgr;  // blue in the low byte
 }
 
 constexpr const char* kSetUp = R"(

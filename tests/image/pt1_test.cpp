@@ -4,6 +4,7 @@
 
 #include "image/image_types.h"
 #include "image/pt1.h"
+#include "image/pt1_codes.h"
 #include "image/pt1_encode.h"
 #include "image_test_util.h"
 
@@ -141,6 +142,97 @@ struct Target {
     return {bytes[o], bytes[o + 1], bytes[o + 2]};
   }
 };
+
+// Pictures written code by code with every case at every place of a row: long and short runs
+// of plain gradients, raw pixels and deltas of every length among the other cases, in rows of
+// widths around the decoder's groups of pixels. The pixels expected follow the case rules.
+TEST(Pt1Predictive, MixedCodesAtEveryPlaceOfTheRow) {
+  auto code_of = [](auto table_begin, auto table_end, int value) {
+    for (auto t = table_begin; t != table_end; ++t)
+      if (t->value == value) return std::string(t->bits);
+    return std::string();
+  };
+  auto pixel_code = [&](PixelCase c) {
+    return code_of(std::begin(kPixelCodeTexts), std::end(kPixelCodeTexts), int(c));
+  };
+  auto delta_code = [&](int d) { return code_of(std::begin(kDeltaCodeTexts), std::end(kDeltaCodeTexts), d); };
+  auto raw_bits = [](uint32_t v) {
+    std::string bits;
+    for (int i = 0; i < 24; ++i) bits += (v >> i & 1) ? '1' : '0';
+    return bits;
+  };
+  std::mt19937 rng(2);
+  for (int width : {1, 2, 3, 5, 6, 17, 18, 19, 20, 21, 33, 40, 67}) {
+    const int height = 40;
+    Pixels want(size_t(width) * height * 3);
+    auto at = [&](int x, int y, int k) -> uint8_t& { return want[(size_t(y) * width + x) * 3 + k]; };
+    Pixels data;
+    for (int k = 0; k < 3; ++k) data.push_back(at(0, 0, k) = static_cast<uint8_t>(rng()));
+    std::string bits;
+    auto raw_edge = [&](int x, int y) {  // "00" and a raw colour
+      const uint32_t v = rng() & 0xFFFFFF;
+      bits += "00" + raw_bits(v);
+      for (int k = 0; k < 3; ++k) at(x, y, k) = static_cast<uint8_t>(v >> (8 * k));
+    };
+    for (int x = 1; x < width; ++x) raw_edge(x, 0);
+    for (int y = 1; y < height; ++y) {
+      raw_edge(0, y);
+      int run = 0;  // plain gradients still to write
+      for (int x = 1; x < width; ++x) {
+        PixelCase c = PixelCase::Gradient;
+        if (run > 0) {
+          --run;
+        } else if (rng() % 4 == 0) {
+          run = int(rng() % 40);
+        } else {
+          c = static_cast<PixelCase>(rng() % 9);
+        }
+        bits += pixel_code(c);
+        int v[3];
+        for (int k = 0; k < 3; ++k) {
+          const int l = at(x - 1, y, k), u = at(x, y - 1, k), ul = at(x - 1, y - 1, k);
+          switch (c) {
+            case PixelCase::Left:
+            case PixelCase::LeftDelta: v[k] = l; break;
+            case PixelCase::Up:
+            case PixelCase::UpDelta: v[k] = u; break;
+            case PixelCase::UpLeft:
+            case PixelCase::UpLeftDelta: v[k] = ul; break;
+            default: v[k] = l + u - ul; break;
+          }
+        }
+        if (c == PixelCase::Raw) {
+          const uint32_t colour = rng() & 0xFFFFFF;
+          bits += raw_bits(colour);
+          for (int k = 0; k < 3; ++k) v[k] = int(colour >> (8 * k));
+        } else if (c == PixelCase::GradientDelta || c == PixelCase::LeftDelta || c == PixelCase::UpDelta ||
+                   c == PixelCase::UpLeftDelta) {
+          const unsigned size = rng() % 3;  // short codes, any code, the longest codes
+          for (int k = 0; k < 3; ++k) {
+            const int longest[] = {-13, -12, 11, 12};
+            const int d = size == 0   ? int(rng() % 3) - 1
+                          : size == 1 ? kMinDelta + int(rng() % (kMaxDelta - kMinDelta + 1))
+                                      : longest[rng() % 4];
+            bits += delta_code(d);
+            v[k] += d;
+          }
+        }
+        for (int k = 0; k < 3; ++k) at(x, y, k) = static_cast<uint8_t>(v[k]);
+      }
+    }
+    for (uint8_t b : BitsLsbFirst(bits)) data.push_back(b);
+    const auto file = Pt1File(2, -1, 0, 0, width, height, data);
+    EXPECT_EQ(Decode(file), want) << width << " wide";
+    // Drawn into a wider target: rows a stride apart, nothing written beside them.
+    Target target(width + 2, height, ptrdiff_t(width + 2) * 3);
+    ASSERT_TRUE(DrawPt1(file, target.view(), {1, 0}).ok());
+    for (int y = 0; y < height; ++y) {
+      EXPECT_EQ(target.at(0, y), Pixels(3, 0xEE)) << width << " wide, row " << y;
+      EXPECT_EQ(target.at(width + 1, y), Pixels(3, 0xEE)) << width << " wide, row " << y;
+      for (int x = 0; x < width; ++x) ASSERT_EQ(target.at(x + 1, y), Pixels(&at(x, y, 0), &at(x, y, 0) + 3));
+    }
+  }
+}
 
 TEST(Pt1Draw, PlacesRowsAtTheStrideAndLeavesTheRest) {
   const auto file = Pt1File(2, -1, 0, 0, 2, 2, kTwoByTwo);

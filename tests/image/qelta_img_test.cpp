@@ -4,6 +4,7 @@
 #include "image/png_file.h"
 #include "image/pt1.h"
 #include "image_test_util.h"
+#include "image/palette_fixtures.h"
 #include "qelta-img/convert.h"
 #include "qelta-img/memory_need.h"
 #include "support/fixture_game.h"
@@ -169,6 +170,94 @@ TEST(QeltaImg, ShapesComeFromTheHeaders) {
     EXPECT_EQ(shape->alpha, c.alpha) << c.what;
   }
   EXPECT_FALSE(img::PeekPictureShape(Bytes{0x89, 'P', 'N', 'G'}));
+}
+
+TEST(QeltaImg, PalettePicturesGoToPngAndBackToTheSameFile) {
+  PaletteImage ps1 = PalettePicture(PaletteImageFormat::Ps1, 20, 6, [](int x, int y) { return Noise(x / 3, y, 32); });
+  ps1.header.transparent = 5;
+  ps1.header.x = 10;
+  ps1.header.y = -3;
+  ps1.stored.fill(false);
+  for (int i = 0; i < 32; ++i) ps1.stored[i] = true;
+  PaletteImage i16 = PalettePicture(PaletteImageFormat::Image16, 24, 5, [](int x, int y) { return Noise(x, y / 2, 16); });
+  i16.header.flags = kImage16Nibbles | kImage16Mask;
+  i16.header.x = -16;
+  i16.stored[3] = false;
+  for (const auto& [kind, picture] : {std::pair{img::FileKind::Ps1, ps1}, {img::FileKind::Image16, i16}}) {
+    SCOPED_TRACE(img::KindName(kind));
+    const Bytes file = Encode(picture);
+    img::Picture read;
+    std::string error;
+    ASSERT_TRUE(img::ReadPicture(file, kind, read, &error)) << error;
+    EXPECT_EQ(read.image.pixels, picture.image.pixels);
+    const Bytes png = Write(read, img::FileKind::Png);
+    const img::Picture back = Read(png);
+    ASSERT_TRUE(back.palette_header);
+    EXPECT_EQ(back.palette_header->transparent, picture.header.transparent);
+    EXPECT_EQ(Write(back, kind), file);
+  }
+}
+
+TEST(QeltaImg, APalettePngBecomesAPs1Picture) {
+  DecodedImage image;
+  image.width = 4;
+  image.height = 2;
+  image.bits = 8;
+  image.stride = 4;
+  image.pixels = {0, 1, 2, 3, 3, 2, 1, 0};
+  image.palette_size = 4;
+  for (int i = 0; i < 4; ++i) image.palette[i] = 0x102030u * uint32_t(i);
+  Bytes png;
+  PngWriteOptions with_transparency;
+  with_transparency.transparent = 2;
+  ASSERT_TRUE(EncodePng(image, with_transparency, png));
+  const Bytes ps1 = Write(Read(png), img::FileKind::Ps1, {{}, {}, 6, 8, {}});
+  PaletteImage back;
+  ASSERT_TRUE(DecodePaletteImage(PaletteImageFormat::Ps1, ps1, back).ok());
+  EXPECT_EQ(back.image.pixels, image.pixels);
+  EXPECT_EQ(back.image.palette[3], 0x306090u);
+  EXPECT_EQ(back.header.transparent, 2);
+  EXPECT_EQ(back.header.x, 6);
+  EXPECT_EQ(back.header.y, 8);
+  EXPECT_EQ(back.header.flags, 0x20);
+  std::string info, error;
+  ASSERT_TRUE(img::Describe(ps1, img::FileKind::Ps1, &info, &error)) << error;
+  for (const char* line : {"format: PS1 (", "transparent index: 2\n", "position: 6, 8\n", "size: 4 x 2\n"})
+    EXPECT_NE(info.find(line), std::string::npos) << line << " in\n" << info;
+}
+
+TEST(QeltaImg, PicturesThePaletteFormatsCannotHoldAreRefused) {
+  DecodedImage odd;
+  odd.width = 3;
+  odd.height = 1;
+  odd.bits = 8;
+  odd.stride = 3;
+  odd.pixels = {0, 1, 17};
+  odd.palette_size = 256;
+  img::Picture indexed;
+  indexed.image = odd;
+  img::Picture colour;
+  colour.image = Colours(8, 1);
+  struct Case {
+    const img::Picture* picture;
+    img::FileKind kind;
+    img::WriteOptions options;
+    const char* error;
+  };
+  const Case cases[] = {
+      {&colour, img::FileKind::Ps1, {}, "convert a palette PNG or an 8-bit bitmap, not a 24-bit picture"},
+      {&indexed, img::FileKind::Ps1, {}, "PS1 width 3 must be even"},
+      {&indexed, img::FileKind::Image16, {}, "uses index 17"},
+  };
+  for (const Case& c : cases) {
+    Bytes out;
+    std::string error;
+    EXPECT_FALSE(img::WritePicture(*c.picture, c.kind, c.options, out, &error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  EXPECT_EQ(img::KindOfFile("parts.ps1", Bytes{2, 0, 0, 0}), img::FileKind::Ps1);
+  EXPECT_EQ(img::KindOfFile("FACE.I16", Bytes{0x20}), img::FileKind::Image16);
+  EXPECT_EQ(img::KindOfFile("x.pt1", Bytes{'B', 'M'}), img::FileKind::Bmp);
 }
 
 }  // namespace

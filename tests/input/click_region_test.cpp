@@ -74,6 +74,12 @@ TEST(ClickRegions, AnInertRegionSwallowsClicks) {
   EXPECT_EQ(RunRegions("2 down 305 105")->Pixel(300, 100), kHover);  // not the pressed look
 }
 
+TEST(ClickRegions, ASelectionThatStartsToWaitPutsTheHoveredRegionBack) {
+  const std::string select = "_wait 200\n_select_clear\n_select_add 1, \"x\"\n_select_cancel 0\nSelect R50, 2, 0, 0, 0, 0, 0";
+  EXPECT_EQ(RunRegions("2 move 105 105\n9 key ESCAPE", select)->Pixel(100, 100), kNormal);
+  EXPECT_EQ(RunRegions("2 move 105 105", "_wait 200")->Pixel(100, 100), kHover);  // nothing else does
+}
+
 TEST(ClickRegions, RemovedRegionsAndTheirIndices) {
   EXPECT_TRUE(RunRegions("2 click 105 105", "_del_click_region 0")->commands.empty());
   EXPECT_EQ(RunRegions("2 click 205 105", "_del_click_region 0")->commands, std::vector<int>{12});

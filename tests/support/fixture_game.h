@@ -52,6 +52,14 @@ inline std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+// The lines of a text, without their line ends.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
 struct FixtureGame {
   TempDir dir;
   std::string base;
@@ -82,17 +90,21 @@ struct ProcessResult {
   std::string output;  // stdout and stderr
 };
 
-// Runs the qelta binary of this build with the given arguments. With a runtime_dir, the
-// single-instance lock lives there, so that runs of one game in parallel tests do not meet.
-inline ProcessResult RunQelta(const std::vector<std::string>& args, const std::string& runtime_dir = "") {
+// Runs a program with the given arguments, with stderr into the output. With a runtime_dir,
+// the single-instance lock lives there, so that runs of one game in parallel tests do not meet.
+// A prefix goes before the program as it stands (an env command, a wrapper such as timeout).
+inline ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                                const std::string& runtime_dir = "", const std::string& prefix = "") {
+  auto quoted = [](const std::string& word) {
+    std::string q = "'";
+    for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+  };
   std::string command;
-  if (!runtime_dir.empty()) command = "XDG_RUNTIME_DIR='" + runtime_dir + "' ";
-  command += std::string(QELTA_BINARY_DIR) + "/qelta";
-  for (const auto& a : args) {
-    command += " '";
-    for (char c : a) command += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    command += "'";
-  }
+  if (!runtime_dir.empty()) command = "XDG_RUNTIME_DIR=" + quoted(runtime_dir) + " ";
+  if (!prefix.empty()) command += prefix + " ";
+  command += quoted(program);
+  for (const auto& a : args) command += " " + quoted(a);
   command += " 2>&1";
   ProcessResult r;
   FILE* p = ::popen(command.c_str(), "r");
@@ -103,6 +115,12 @@ inline ProcessResult RunQelta(const std::vector<std::string>& args, const std::s
   const int status = ::pclose(p);
   r.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+// Runs the qelta binary of this build.
+inline ProcessResult RunQelta(const std::vector<std::string>& args, const std::string& runtime_dir = "",
+                              const std::string& prefix = "") {
+  return RunProgram(std::string(QELTA_BINARY_DIR) + "/qelta", args, runtime_dir, prefix);
 }
 
 }  // namespace qelta::test

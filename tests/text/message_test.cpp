@@ -12,7 +12,6 @@
 #include "text_fixture.h"
 #include "text/text_state.h"
 #include "input/input_state.h"
-#include "host/host_state.h"
 
 namespace qelta::test {
 namespace {

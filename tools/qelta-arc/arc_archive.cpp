@@ -9,12 +9,12 @@
 #include <cstring>
 #include <set>
 
-#include "archive/host_file.h"
 #include "archive/lzss.h"
 #include "archive/script_form.h"
 #include "archive/sjis_names.h"
 #include "base/encoding.h"
 #include "base/sjis.h"
+#include "platform/posix/atomic_file.h"
 
 namespace qelta::arc {
 namespace {
@@ -48,7 +48,7 @@ std::string FindSibling(const std::string& dir, const std::string& name) {
 }
 
 bool ReadWhole(const std::string& path, HostFile* file, uint64_t* size, std::string* error) {
-  *file = HostFile::OpenRead(path);
+  *file = RealDisk().OpenRead(path);
   const int64_t n = file->valid() ? file->Size() : -1;
   if (n < 0) {
     *error = "cannot open " + path + ": " + std::strerror(errno);
@@ -98,7 +98,7 @@ bool LoadSeparate(const std::string& path, std::string lst_path, std::string tag
 
 // Copies [offset, offset + size) of a file to the sink, a piece at a time.
 bool CopyRange(const std::string& path, uint64_t offset, uint64_t size, const StoredSink& sink, std::string* error) {
-  const HostFile in = HostFile::OpenRead(path);
+  const HostFile in = RealDisk().OpenRead(path);
   if (!in.valid()) {
     *error = "cannot open " + path + ": " + std::strerror(errno);
     return false;

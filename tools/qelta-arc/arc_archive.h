@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/host_file.h"
 #include "archive/qrn_format.h"
+#include "platform/posix/posix_file_system.h"
 
 namespace qelta::arc {
 

@@ -10,12 +10,12 @@
 #include <map>
 #include <sstream>
 
-#include "archive/host_file.h"
 #include "archive/lzss.h"
 #include "archive/script_form.h"
 #include "archive/sjis_names.h"
-#include "base/encoding.h"
 #include "base/ascii.h"
+#include "base/encoding.h"
+#include "platform/posix/atomic_file.h"
 
 namespace qelta::arc {
 namespace {

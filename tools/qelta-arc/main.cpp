@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "archive/host_file.h"
 #include "archive/lzss.h"
 #include "archive/script_form.h"
+#include "platform/posix/atomic_file.h"
 #include "qelta-arc/arc_archive.h"
 #include "qelta-arc/arc_folder.h"
 #include "tool_common.h"

@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <sstream>
 
-#include "archive/host_file.h"
 #include "image/bmp.h"
 #include "image/bmp_write.h"
+#include "image/palette_image.h"
+#include "image/palette_image_encode.h"
 #include "image/png_file.h"
 #include "image/pt1.h"
 #include "image/pt1_encode.h"
+#include "platform/posix/atomic_file.h"
 #include "qelta-img/memory_need.h"
 
 namespace qelta::img {
@@ -79,6 +81,139 @@ void Warn(std::vector<std::string>* warnings, std::string text) {
   if (warnings) warnings->push_back(std::move(text));
 }
 
+bool IsPaletteKind(FileKind kind) { return kind == FileKind::Ps1 || kind == FileKind::Image16; }
+
+PaletteImageFormat FormatOf(FileKind kind) {
+  return kind == FileKind::Ps1 ? PaletteImageFormat::Ps1 : PaletteImageFormat::Image16;
+}
+
+// "0-31,40": the stored palette entries as ranges.
+std::string StoredText(const std::array<bool, 256>& stored, int entries) {
+  std::string out;
+  for (int i = 0; i < entries; ++i) {
+    if (!stored[i]) continue;
+    int j = i;
+    while (j + 1 < entries && stored[j + 1]) ++j;
+    if (!out.empty()) out += ',';
+    out += std::to_string(i);
+    if (j > i) out += "-" + std::to_string(j);
+    i = j;
+  }
+  return out.empty() ? "none" : out;
+}
+
+std::optional<std::array<bool, 256>> ParseStored(std::string_view text) {
+  std::array<bool, 256> stored{};
+  if (text == "none") return stored;
+  while (!text.empty()) {
+    const size_t comma = text.find(',');
+    const std::string_view item = text.substr(0, comma);
+    const size_t dash = item.find('-');
+    const auto first = ParseInt(item.substr(0, dash));
+    const auto last = dash == std::string_view::npos ? first : ParseInt(item.substr(dash + 1));
+    if (!first || !last || *first < 0 || *last > 255 || *first > *last) return std::nullopt;
+    for (int i = *first; i <= *last; ++i) stored[i] = true;
+    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+  }
+  return stored;
+}
+
+// "format=ps1 flags=0x20 transparent=5 x=8 y=-3 stored=0-31", kept in a PNG so that a picture
+// can go back to the palette format with the same header.
+std::string PaletteNoteOf(const PaletteImageHeader& h, const std::array<bool, 256>& stored) {
+  char flags[8];
+  std::snprintf(flags, sizeof flags, "0x%02X", h.flags & 0xFF);
+  const bool ps1 = h.format == PaletteImageFormat::Ps1;
+  return std::string("format=") + (ps1 ? "ps1" : "i16") + " flags=" + flags +
+         " transparent=" + (h.transparent < 0 ? "none" : std::to_string(h.transparent)) + " x=" + std::to_string(h.x) +
+         " y=" + std::to_string(h.y) + " stored=" + StoredText(stored, ps1 ? 256 : 16);
+}
+
+bool ParsePaletteNote(const std::string& note, PaletteImageHeader* h, std::array<bool, 256>* stored) {
+  std::istringstream in(note);
+  std::string field;
+  PaletteImageHeader header;
+  std::array<bool, 256> entries{};
+  bool any = false;
+  while (in >> field) {
+    const size_t eq = field.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string name = field.substr(0, eq), value = field.substr(eq + 1);
+    if (name == "format") {
+      if (value != "ps1" && value != "i16") return false;
+      header.format = value == "ps1" ? PaletteImageFormat::Ps1 : PaletteImageFormat::Image16;
+    } else if (name == "stored") {
+      const auto parsed = ParseStored(value);
+      if (!parsed) return false;
+      entries = *parsed;
+    } else {
+      const std::optional<int32_t> v = ParseKey(value);  // numbers, 0x..., "none"
+      if (!v) return false;
+      if (name == "flags") header.flags = *v;
+      else if (name == "transparent") header.transparent = *v;
+      else if (name == "x") header.x = *v;
+      else if (name == "y") header.y = *v;
+      else continue;
+    }
+    any = true;
+  }
+  if (!any) return false;
+  *h = header;
+  *stored = entries;
+  return true;
+}
+
+bool WritePalettePicture(const Picture& picture, FileKind kind, const WriteOptions& options,
+                         std::vector<uint8_t>& bytes, std::string* error, std::vector<std::string>* warnings) {
+  const PaletteImageFormat format = FormatOf(kind);
+  const bool image16 = format == PaletteImageFormat::Image16;
+  const int entries = image16 ? 16 : 256;
+  if (picture.image.bits != 8)
+    return Fail(error, std::string(image16 ? "16-colour" : "PS1") +
+                           " pictures are palette pictures: convert a palette PNG or an 8-bit bitmap, not a " +
+                           std::to_string(picture.image.source_bits) + "-bit picture");
+  PaletteImage p;
+  p.image = picture.image;
+  p.header.format = format;
+  const bool same_format = picture.palette_header && picture.palette_header->format == format;
+  if (picture.palette_header) {
+    p.header.transparent = picture.palette_header->transparent;
+    p.header.x = picture.palette_header->x;
+    p.header.y = picture.palette_header->y;
+    p.stored = picture.stored;
+  } else {
+    for (int i = 0; i < entries; ++i) p.stored[i] = i < std::max(picture.image.palette_size, image16 ? 16 : 0);
+    if (picture.transparent)
+      for (int i = 0; i < picture.image.palette_size && p.header.transparent < 0; ++i)
+        if (picture.image.palette[i] == *picture.transparent) p.header.transparent = i;
+  }
+  bool all_stored = true;
+  for (int i = 0; i < entries; ++i) all_stored &= p.stored[i];
+  p.header.flags = same_format ? picture.palette_header->flags : image16 ? (all_stored ? 0 : kImage16Mask) : 0x20;
+  if (image16 && (p.header.flags & kImage16NoPalette) == 0 && !all_stored && !(p.header.flags & kImage16Mask))
+    p.header.flags |= kImage16Mask;  // entries that are not stored need the mask to say so
+  if (options.transparent) p.header.transparent = *options.transparent;
+  if (options.x) p.header.x = *options.x;
+  if (options.y) p.header.y = *options.y;
+  // A PNG's transparency survives as the transparent index; other alpha values do not.
+  for (size_t i = 0; i < picture.alpha.size(); ++i) {
+    const uint8_t a = picture.alpha[i];
+    if (a != 255 && !(a == 0 && p.image.pixels[i] == p.header.transparent)) {
+      Warn(warnings, "the alpha channel is not kept beyond the transparent index");
+      break;
+    }
+  }
+  if (image16) {
+    for (size_t i = 0; i < p.image.pixels.size(); ++i)
+      if (p.image.pixels[i] > 15)
+        return Fail(error, "16-colour pictures hold indices 0 to 15; this one uses index " +
+                               std::to_string(p.image.pixels[i]));
+  }
+  const ImageStatus s = EncodePaletteImage(p, bytes);
+  if (!s) return Fail(error, s.detail.empty() ? ImageFaultText(s) : s.detail);
+  return true;
+}
+
 bool WritePt1(const Picture& picture, const WriteOptions& options, std::vector<uint8_t>& bytes, std::string* error,
               std::vector<std::string>* warnings) {
   const Pt1Info source = picture.pt1.value_or(Pt1Info{});
@@ -138,7 +273,11 @@ bool WritePngBytes(const Picture& picture, std::vector<uint8_t>& bytes, std::str
   PngWriteOptions o;
   std::optional<uint32_t> colour = picture.pt1 ? TransparentColour(*picture.pt1) : picture.transparent;
   if (picture.pt1) o.note = NoteOf(*picture.pt1);
-  if (colour && picture.image.bits == 8) {
+  if (picture.palette_header) {
+    o.palette_note = PaletteNoteOf(*picture.palette_header, picture.stored);
+    if (picture.palette_header->transparent >= 0 && picture.palette_header->transparent < 256)
+      o.transparent = static_cast<uint32_t>(picture.palette_header->transparent);
+  } else if (colour && picture.image.bits == 8) {
     for (int i = 0; i < picture.image.palette_size && !o.transparent; ++i)
       if (picture.image.palette[i] == *colour) o.transparent = static_cast<uint32_t>(i);
   } else {
@@ -166,7 +305,15 @@ std::optional<FileKind> KindOfName(std::string_view path) {
   if (ext == "png") return FileKind::Png;
   if (ext == "bmp") return FileKind::Bmp;
   if (ext == "pt1") return FileKind::Pt1;
+  if (ext == "ps1") return FileKind::Ps1;
+  if (ext == "i16") return FileKind::Image16;
   return std::nullopt;
+}
+
+FileKind KindOfFile(std::string_view path, std::span<const uint8_t> bytes) {
+  const std::optional<FileKind> by_name = KindOfName(path);
+  if (by_name && IsPaletteKind(*by_name)) return *by_name;
+  return KindOfBytes(bytes);
 }
 
 const char* KindName(FileKind kind) {
@@ -174,6 +321,8 @@ const char* KindName(FileKind kind) {
     case FileKind::Png: return "PNG";
     case FileKind::Bmp: return "bitmap";
     case FileKind::Pt1: return "PT1";
+    case FileKind::Ps1: return "PS1";
+    case FileKind::Image16: return "16-colour";
   }
   return "?";
 }
@@ -190,8 +339,12 @@ std::optional<int32_t> ParseKey(std::string_view text) {
 }
 
 bool ReadPicture(std::span<const uint8_t> bytes, Picture& picture, std::string* error) {
+  return ReadPicture(bytes, KindOfBytes(bytes), picture, error);
+}
+
+bool ReadPicture(std::span<const uint8_t> bytes, FileKind kind, Picture& picture, std::string* error) {
   picture = Picture{};
-  picture.kind = KindOfBytes(bytes);
+  picture.kind = kind;
   switch (picture.kind) {
     case FileKind::Png: {
       PngPicture png;
@@ -200,6 +353,19 @@ bool ReadPicture(std::span<const uint8_t> bytes, Picture& picture, std::string* 
       picture.alpha = std::move(png.alpha);
       picture.transparent = png.transparent;
       if (!png.note.empty()) picture.pt1 = ParseNote(png.note);
+      PaletteImageHeader header;
+      if (!png.palette_note.empty() && ParsePaletteNote(png.palette_note, &header, &picture.stored))
+        picture.palette_header = header;
+      return true;
+    }
+    case FileKind::Ps1:
+    case FileKind::Image16: {
+      PaletteImage decoded;
+      const ImageStatus s = DecodePaletteImage(FormatOf(kind), bytes, decoded);
+      if (!s) return Fail(error, ImageFaultText(s));
+      picture.image = std::move(decoded.image);
+      picture.palette_header = decoded.header;
+      picture.stored = decoded.stored;
       return true;
     }
     case FileKind::Bmp: {
@@ -221,6 +387,8 @@ bool WritePicture(const Picture& picture, FileKind kind, const WriteOptions& opt
   switch (kind) {
     case FileKind::Pt1: return WritePt1(picture, options, bytes, error, warnings);
     case FileKind::Png: return WritePngBytes(picture, bytes, error, warnings);
+    case FileKind::Ps1:
+    case FileKind::Image16: return WritePalettePicture(picture, kind, options, bytes, error, warnings);
     case FileKind::Bmp:
       if (picture.pt1 || picture.transparent) Warn(warnings, "a bitmap keeps no key and no position");
       if (!picture.alpha.empty()) Warn(warnings, "the alpha channel is not kept");
@@ -233,7 +401,7 @@ bool WritePicture(const Picture& picture, FileKind kind, const WriteOptions& opt
 bool ConvertFile(const std::string& input, const std::string& output, const WriteOptions& options,
                  std::string* error, std::vector<std::string>* warnings, uint64_t memory_limit) {
   const std::optional<FileKind> kind = KindOfName(output);
-  if (!kind) return Fail(error, output + ": the name must end in .pt1, .png or .bmp");
+  if (!kind) return Fail(error, output + ": the name must end in .pt1, .png, .bmp, .ps1 or .i16");
   std::vector<uint8_t> bytes;
   if (!ReadHostFile(input, &bytes, error)) return false;
   if (const auto shape = PeekPictureShape(bytes)) {
@@ -242,15 +410,19 @@ bool ConvertFile(const std::string& input, const std::string& output, const Writ
   }
   Picture picture;
   std::string why;
-  if (!ReadPicture(bytes, picture, &why)) return Fail(error, input + ": " + why);
+  if (!ReadPicture(bytes, KindOfFile(input, bytes), picture, &why)) return Fail(error, input + ": " + why);
   std::vector<uint8_t> out;
   if (!WritePicture(picture, *kind, options, out, &why, warnings)) return Fail(error, output + ": " + why);
   return WriteFileAtomically(output, out, error);
 }
 
 bool Describe(std::span<const uint8_t> bytes, std::string* text, std::string* error_out, uint64_t memory_limit) {
+  return Describe(bytes, KindOfBytes(bytes), text, error_out, memory_limit);
+}
+
+bool Describe(std::span<const uint8_t> bytes, FileKind kind, std::string* text, std::string* error_out,
+              uint64_t memory_limit) {
   std::ostringstream out;
-  const FileKind kind = KindOfBytes(bytes);
   Picture picture;
   std::string error;
   const auto shape = PeekPictureShape(bytes);
@@ -258,11 +430,28 @@ bool Describe(std::span<const uint8_t> bytes, std::string* text, std::string* er
       shape ? MemoryRefusal(*shape, MemoryNeed(*shape, bytes.size(), std::nullopt), memory_limit) : std::string();
   bool ok = false;
   if (refusal.empty()) {
-    ok = ReadPicture(bytes, picture, &error);
+    ok = ReadPicture(bytes, kind, picture, &error);
   } else {
     error = refusal;
   }
   out << "format: " << KindName(kind) << " (" << bytes.size() << " bytes)\n";
+  if (IsPaletteKind(kind)) {
+    PaletteImageHeader h;
+    if (ReadPaletteImageHeader(FormatOf(kind), bytes, h).ok()) {
+      char flags[8];
+      std::snprintf(flags, sizeof flags, "0x%02X", h.flags & 0xFF);
+      out << "flags: " << flags;
+      if (kind == FileKind::Image16)
+        out << ((h.flags & kImage16NoPalette) ? " (no palette)"
+                : (h.flags & kImage16Nibbles)  ? " (palette in nibbles)"
+                                               : " (palette in bytes)")
+            << ((h.flags & kImage16Mask) && !(h.flags & kImage16NoPalette) ? ", entry mask" : "");
+      out << "\ntransparent index: " << (h.transparent < 0 ? std::string("none") : std::to_string(h.transparent))
+          << "\nposition: " << h.x << ", " << h.y << "\n";
+    }
+    if (ok)
+      out << "stored palette entries: " << StoredText(picture.stored, kind == FileKind::Ps1 ? 256 : 16) << "\n";
+  }
   if (kind == FileKind::Pt1) {
     Pt1Header h;
     const ImageStatus s = ReadPt1Header(bytes, h);

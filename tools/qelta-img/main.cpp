@@ -1,4 +1,5 @@
-// qelta-img: converts pictures between PNG, Windows bitmaps and the engine's PT1 files.
+// qelta-img: converts pictures between PNG, Windows bitmaps and the engine's PT1, PS1 and
+// 16-colour files.
 #include <climits>
 #include <cstdio>
 #include <optional>
@@ -17,12 +18,16 @@ constexpr const char* kHelp = R"(usage: qelta-img convert INPUT OUTPUT [options]
        qelta-img info FILE... [--memory-limit MIB]
        qelta-img --help | --version
 
-convert  reads a PNG, bitmap (.bmp) or PT1 file (told apart by their content) and writes
-         OUTPUT in the format its extension names: .pt1, .png or .bmp.
-         8-bit pictures (palette PNGs, 1/4/8-bit bitmaps, PT1 version 1) stay 8-bit in PNG
-         and bitmap output; PT1 versions 0 and 2 are always 24-bit.
-info     prints the format, size, depth and, for PT1, the header fields, on standard
-         output; a file that cannot be read or decoded is named on standard error.
+convert  reads a PNG, bitmap (.bmp) or PT1 file (told apart by their content), or a 256-colour
+         PS1 (.ps1) or 16-colour (.i16) palette picture (told by the extension), and writes
+         OUTPUT in the format its extension names: .pt1, .png, .bmp, .ps1 or .i16.
+         8-bit pictures (palette PNGs, 1/4/8-bit bitmaps, PT1 version 1, PS1 and 16-colour
+         pictures) stay 8-bit in PNG and bitmap output; PT1 versions 0 and 2 are always 24-bit.
+         PS1 and 16-colour output needs an 8-bit input: a PS1 picture's width must be even, a
+         16-colour one's a multiple of 8 and its indices 0 to 15.
+info     prints the format, size, depth and the header fields of PT1, PS1 and 16-colour
+         files on standard output; a file that cannot be read or decoded is named on
+         standard error.
 
 options for PT1 output:
   --version N    0 (LZSS over the pixels), 1 (LZSS over grey levels: the picture must be
@@ -38,6 +43,15 @@ options for both:
                  1024). A larger picture is refused before its pixels are decoded, with
                  what it would need; a 16384 x 16384 true-colour picture may need up to
                  3.7 GiB to become PT1.
+
+options for PS1 and 16-colour output:
+  --transparent N  the palette index drawn as transparent, or none. Default: the input's, or
+                   a PNG's fully transparent palette entry.
+  --x N, --y N     as above (a 16-colour picture's x must be a multiple of 8).
+
+A PS1 or 16-colour picture written as PNG keeps its flags, transparent index, position and
+which palette entries it stores in a "qelta-palette" text chunk, so that converting the PNG
+back gives the same header.
 
 A PT1 written as PNG keeps its version, key and position in a "qelta-pt1" text chunk and
 its key as the PNG's transparent colour, so that converting the PNG back gives the same
@@ -78,10 +92,12 @@ int Convert(const std::vector<std::string>& args) {
     std::string bad;
     if (MemoryLimitOption(args, &i, &memory_limit, &bad)) {
       if (!bad.empty()) return Usage(bad);
-    } else if (a == "--version" || a == "--key" || a == "--x" || a == "--y") {
+    } else if (a == "--version" || a == "--key" || a == "--x" || a == "--y" ||
+               a == "--transparent") {
       if (i + 1 >= args.size()) return Usage(a + " needs a value");
       const std::string& value = args[++i];
-      const std::optional<int32_t> v = a == "--key" ? qelta::img::ParseKey(value) : [&]() -> std::optional<int32_t> {
+      const bool key_like = a == "--key" || a == "--transparent";
+      const std::optional<int32_t> v = key_like ? qelta::img::ParseKey(value) : [&]() -> std::optional<int32_t> {
         try {
           size_t used = 0;
           const long n = std::stol(value, &used, 10);
@@ -97,6 +113,9 @@ int Convert(const std::vector<std::string>& args) {
         options.version = *v;
       } else if (a == "--key") {
         options.key = *v;
+      } else if (a == "--transparent") {
+        if (*v < -1 || *v > 255) return Usage("--transparent must be a palette index 0-255 or none");
+        options.transparent = *v;
       } else if (a == "--x") {
         options.x = *v;
       } else {
@@ -109,7 +128,8 @@ int Convert(const std::vector<std::string>& args) {
     }
   }
   if (files.size() != 2) return Usage("convert needs INPUT and OUTPUT");
-  if (!qelta::img::KindOfName(files[1])) return Usage(files[1] + ": the output name must end in .pt1, .png or .bmp");
+  if (!qelta::img::KindOfName(files[1]))
+    return Usage(files[1] + ": the output name must end in .pt1, .png, .bmp, .ps1 or .i16");
   std::string error;
   std::vector<std::string> warnings;
   const bool ok = qelta::img::ConvertFile(files[0], files[1], options, &error, &warnings, memory_limit);
@@ -144,7 +164,7 @@ int Info(const std::vector<std::string>& args) {
       status = 1;
       continue;
     }
-    const bool ok = qelta::img::Describe(bytes, &text, &error, memory_limit);
+    const bool ok = qelta::img::Describe(bytes, qelta::img::KindOfFile(path, bytes), &text, &error, memory_limit);
     std::printf("%s:\n%s", path.c_str(), text.c_str());
     std::fflush(stdout);
     if (!ok) {

@@ -1,0 +1,47 @@
+#include "graphics/icon_data.h"
+
+#include <new>
+#include <string>
+
+#include "graphics/arena.h"
+#include "graphics/drawing_program.h"
+#include "graphics/messages.h"
+#include "graphics/graphics_state.h"
+
+namespace qelta {
+
+int IconAlloc(Engine& e, int32_t bytes) {
+  IconState& icons = e.graphics.icons;
+  for (;;) {
+    std::vector<int32_t>().swap(icons.data);
+    icons.bytes = 0;
+    if (bytes == 0) return 1;
+    if (bytes > 0 && bytes <= kMaxArenaBytes) {
+      try {
+        icons.data.assign(static_cast<size_t>(bytes) / 4, 0);
+        icons.bytes = bytes;
+        return 1;
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    if (ReportGraphicsError(e, "メモリーが確保できません", BoxIcon::Warning, BoxButtons::RetryCancel) != BoxAnswer::Retry) {
+      return 0;
+    }
+  }
+}
+
+int RunIconProgram(Engine& e, int64_t position) {
+  const std::vector<int32_t>& program = e.graphics.icons.data;
+  if (position < 0) return 0;
+  size_t at = static_cast<size_t>(position);
+  for (;;) {
+    const CommandOutcome out = RunDrawingCommand(e, program, at, CommandSet::Icon);
+    if (out.kind == CommandOutcome::Fault) {
+      GraphicsNote(e, "icon program at " + std::to_string(position) + " stopped at " + std::to_string(at) + ": " + out.why);
+    }
+    if (out.kind != CommandOutcome::Drew || e.stopping) return 0;
+    at = out.next;
+  }
+}
+
+}  // namespace qelta
