@@ -18,7 +18,8 @@ TEST(ExitCommand, StartsTheProgramInItsFolderWithoutAShell) {
   PosixProcesses processes;
   // The words are passed as they are: no shell expands or redirects them.
   ASSERT_TRUE(StartExitCommand(processes, "touch \"made by exit command\" '$HOME' ;x", dir.path()));
-  for (int i = 0; i < 200 && !std::filesystem::exists(dir / "made by exit command"); ++i) {
+  // touch makes its files one after the other: wait for the last one.
+  for (int i = 0; i < 500 && !std::filesystem::exists(dir / ";x"); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(std::filesystem::exists(dir / "made by exit command"));
