@@ -125,10 +125,10 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptedInput>* out, 
       ev.kind = InputKind::MenuCommand;
       ev.command = static_cast<int>(n[0]);
       push(ev);
-    } else if (kind == "close") {
-      if (w.size() != 2) return fail("close takes no arguments");
+    } else if (kind == "close" || kind == "activate" || kind == "deactivate") {
+      if (w.size() != 2) return fail(kind + " takes no arguments");
       InputEvent ev;
-      ev.kind = InputKind::Close;
+      ev.kind = kind == "close" ? InputKind::Close : kind == "activate" ? InputKind::Activate : InputKind::Deactivate;
       push(ev);
     } else {
       return fail("unknown event \"" + kind + "\"");

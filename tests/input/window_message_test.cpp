@@ -130,6 +130,12 @@ TEST(WindowMessages, InputStopsWhileAnotherProgramIsActive) {
   held.Run(Asm(script));
   ASSERT_EQ(held.reg(1), 1);
   EXPECT_EQ(held.reg(11), 1);  // the press at tick 7
+  // The same timeline written as --input lines.
+  Harness scripted;
+  scripted.backend.SetInput(Input("2 deactivate\n3 down 10 10\n4 activate\n5 move 12 12\n6 up 12 12\n7 down 12 12\n"));
+  scripted.Run(Asm(script));
+  EXPECT_EQ(scripted.reg(1), 1);
+  EXPECT_EQ(scripted.reg(11), 1);
 }
 
 TEST(WindowMessages, ScriptFaultsInAHandlerOfInputStopTheEngine) {
