@@ -49,6 +49,7 @@ std::vector<OpcodeInfo> JoinFamilies() {
       FontOps(),
       MessageOps(),
       ChoiceOps(),
+      ChoiceIconMemberOps(),
   };
   for (auto family : families) {
     all.insert(all.end(), family.begin(), family.end());

@@ -45,6 +45,7 @@ std::span<const OpcodeInfo> PluginOps();        // image/plugins.cpp
 std::span<const OpcodeInfo> FontOps();              // text/font_ops.cpp
 std::span<const OpcodeInfo> MessageOps();           // text/message_ops.cpp
 std::span<const OpcodeInfo> ChoiceOps();            // text/choice_ops.cpp
+std::span<const OpcodeInfo> ChoiceIconMemberOps();  // text/choice_icon_members.cpp
 
 // The dispatchers of the extension opcodes, whose sub-operations are rows of ExtensionOps().
 int Extend00(Engine& e);  // graphics/extension_ops.cpp
