@@ -18,13 +18,13 @@ int IconAlloc(Engine& e, int32_t bytes);
 // not have stops there. Gives 0 (no drawing command has a result).
 int RunIconProgram(Engine& e, int64_t position);
 
-// One rectangle of a hit shape, in the coordinates of the choice list's window.
+// One rectangle of a hit shape, in the coordinates of the choice list's window. A shape is a
+// run of them that ends at the value -1 in a rectangle's x position, or where IconData ends (a
+// rectangle cut short by the end counts for nothing).
 struct IconRect {
   int32_t x = 0, y = 0, width = 0, height = 0;
 };
 
-// A hit shape ends at the value -1 in a rectangle's x position, or where IconData ends (a
-// rectangle cut short by the end counts for nothing).
 // The shape's first rectangle, or none when the shape is empty or starts outside IconData.
 std::optional<IconRect> FirstIconRect(const Engine& e, int64_t position);
 // True when a rectangle of the shape at `position` holds the point.
