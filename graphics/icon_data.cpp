@@ -44,4 +44,31 @@ int RunIconProgram(Engine& e, int64_t position) {
   }
 }
 
+namespace {
+
+constexpr int32_t kShapeEnd = -1;
+
+// The rectangle at `at` of a shape: none at the shape's end or when its four values do not fit.
+std::optional<IconRect> ShapeRectAt(const std::vector<int32_t>& data, int64_t at) {
+  if (at < 0 || at >= int64_t(data.size()) || data[static_cast<size_t>(at)] == kShapeEnd) return std::nullopt;
+  if (int64_t(data.size()) - at < 4) return std::nullopt;
+  const int32_t* v = data.data() + at;
+  return IconRect{v[0], v[1], v[2], v[3]};
+}
+
+}  // namespace
+
+std::optional<IconRect> FirstIconRect(const Engine& e, int64_t position) {
+  return ShapeRectAt(e.graphics.icons.data, position);
+}
+
+bool IconShapeHolds(const Engine& e, int64_t position, int64_t x, int64_t y) {
+  const std::vector<int32_t>& data = e.graphics.icons.data;
+  for (int64_t at = position;; at += 4) {
+    const std::optional<IconRect> r = ShapeRectAt(data, at);
+    if (!r) return false;
+    if (x >= r->x && y >= r->y && x < int64_t(r->x) + r->width && y < int64_t(r->y) + r->height) return true;
+  }
+}
+
 }  // namespace qelta

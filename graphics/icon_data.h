@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/engine.h"
 
@@ -16,5 +17,17 @@ int IconAlloc(Engine& e, int32_t bytes);
 // commands of icon programs. A program that leaves IconData or holds a code icon programs do
 // not have stops there. Gives 0 (no drawing command has a result).
 int RunIconProgram(Engine& e, int64_t position);
+
+// One rectangle of a hit shape, in the coordinates of the choice list's window. A shape is a
+// run of them that ends at the value -1 in a rectangle's x position, or where IconData ends (a
+// rectangle cut short by the end counts for nothing).
+struct IconRect {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// The shape's first rectangle, or none when the shape is empty or starts outside IconData.
+std::optional<IconRect> FirstIconRect(const Engine& e, int64_t position);
+// True when a rectangle of the shape at `position` holds the point.
+bool IconShapeHolds(const Engine& e, int64_t position, int64_t x, int64_t y);
 
 }  // namespace qelta

@@ -53,6 +53,7 @@ std::vector<OpcodeInfo> JoinFamilies() {
       ChannelOps(),
       VolumeOps(),
       MusicOps(),
+      ChoiceIconMemberOps(),
   };
   for (auto family : families) {
     all.insert(all.end(), family.begin(), family.end());

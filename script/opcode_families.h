@@ -49,6 +49,7 @@ std::span<const OpcodeInfo> ChannelOps();           // sound/channel_ops.cpp
 std::span<const OpcodeInfo> VolumeOps();            // sound/volume_ops.cpp
 std::span<const OpcodeInfo> MusicOps();             // sound/music_ops.cpp
 std::span<const OpcodeInfo> ChoiceOps();            // text/choice_ops.cpp
+std::span<const OpcodeInfo> ChoiceIconMemberOps();  // text/choice_icon_members.cpp
 
 // The dispatchers of the extension opcodes, whose sub-operations are rows of ExtensionOps().
 int Extend00(Engine& e);  // graphics/extension_ops.cpp

@@ -1,8 +1,6 @@
 // The choice opcodes (20-22, 25-28, 109, 136-141, 201).
-#include <string>
 
 #include "engine/error.h"
-#include "engine/script_fault.h"
 #include "graphics/window_table.h"
 #include "script/opcode_families.h"
 #include "script/operands.h"
@@ -99,10 +97,7 @@ int SelectLinks(Engine& e) {
   const int32_t index = ValueOperand(e);
   int32_t links[4];
   for (int32_t& v : links) v = ValueOperand(e);
-  if (index < 0 || index >= kChoiceItemCount) {
-    ThrowScriptFault("choice item " + std::to_string(index) + " is outside 0-" + std::to_string(kChoiceItemCount - 1));
-  }
-  ChoiceItem& item = Choices(e).items[static_cast<size_t>(index)];
+  ChoiceItem& item = ChoiceTableItem(e, index);
   item.up = links[0];
   item.down = links[1];
   item.left = links[2];

@@ -60,6 +60,7 @@ struct ChoiceState {
   int32_t origin_x = 0, origin_y = 0;
   int32_t flags = 0;  // of the last Select: its drawing suppression holds for every redraw
   int32_t jump_pointer = 0;  // the pointer moves onto the item that becomes current
+  int32_t keyboard_start = 0;  // non-zero: Select never takes its first item from the pointer
   int32_t depth = 8;         // of the three choice images
 };
 

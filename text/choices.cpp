@@ -1,12 +1,15 @@
 #include "text/choices.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/encoding.h"
 #include "engine/error.h"
+#include "engine/script_fault.h"
 #include "graphics/blit.h"
+#include "graphics/icon_data.h"
 #include "graphics/window_table.h"
 #include "host/config.h"
 #include "platform/screen_fit.h"
@@ -186,14 +189,18 @@ bool Suppressed(int32_t flags, const ChoiceItem& item, Look look) {
   return flags & (current ? kHideCurrentExplicit : kHideOtherExplicit);
 }
 
-// Copies the item's look onto its place in the target window and shows it at once.
+// Copies the item's look onto its place in the target window and shows it at once. An icon
+// item's look is the icon program at the look's x, which draws and presents where it says.
 void DrawItem(Engine& e, int index, Look look) {
   const ChoiceState& c = Choices(e);
   if (index < 0 || index >= c.count) return;
   const ChoiceItem& item = c.items[index];
-  // Icon items are the icon library's to draw.
-  if (IsIcon(item) || item.normal.x == kUndrawnNormalX || Suppressed(c.flags, item, look)) return;
+  if (item.normal.x == kUndrawnNormalX || Suppressed(c.flags, item, look)) return;
   const ChoiceLook& from = look == kNormal ? item.normal : look == kHighlighted ? item.highlight : item.pressed;
+  if (IsIcon(item)) {
+    RunIconProgram(e, from.x);
+    return;
+  }
   if (!ValidWindow(from.window) || !ValidWindow(c.window)) return;
   const int x = Clamp32(int64_t(c.origin_x) + item.x), y = Clamp32(int64_t(c.origin_y) + item.y);
   Copy(e, 0, -1, false, At{from.window, from.x, from.y}, item.width, item.height, At{c.window, x, y}, true);
@@ -204,14 +211,18 @@ void DrawList(Engine& e) {
   for (int i = 0; i < c.count; ++i) DrawItem(e, i, i == c.current ? kHighlighted : kNormal);
 }
 
-// The first item whose rectangle holds the point of the target window, or -1.
+// The first item whose rectangle holds the point of the target window, or -1. An icon item's
+// hit shape is in the window's own coordinates, not the list's.
 int ItemAt(const Engine& e, int window, int x, int y) {
   const ChoiceState& c = e.text.choices;
   if (window != c.window) return -1;
   const int64_t lx = int64_t(x) - c.origin_x, ly = int64_t(y) - c.origin_y;
   for (int i = 0; i < c.count; ++i) {
     const ChoiceItem& item = c.items[i];
-    if (IsIcon(item)) continue;  // the icon library's shapes
+    if (IsIcon(item)) {
+      if (IconShapeHolds(e, item.y, x, y)) return i;
+      continue;
+    }
     if (lx >= item.x && ly >= item.y && lx < int64_t(item.x) + item.width && ly < int64_t(item.y) + item.height) {
       return i;
     }
@@ -231,8 +242,16 @@ int ItemUnderPointer(Engine& e) {
   return ItemAt(e, c.window, Clamp32(int64_t(gx) - ox), Clamp32(int64_t(gy) - oy));
 }
 
-// Moves the mouse pointer onto the item: its own jump point, or a point inside it, near its
-// right end and its middle (its bottom for tall items).
+// A point inside the rectangle at (x, y), near its right end and its middle (its bottom for
+// tall rectangles).
+void JumpPointInside(int64_t x, int64_t y, int64_t w, int64_t h, int64_t* jx, int64_t* jy) {
+  *jx = x + (w < 121 ? w * 3 / 4 : w - 30);
+  *jy = y + (h < 61 ? h / 2 : h - 30);
+}
+
+// Moves the mouse pointer onto the item: its own jump point, or a point inside it. The first
+// rectangle of an icon item's hit shape stands for the item; an icon item without one keeps
+// the pointer where it is.
 void JumpPointerTo(Engine& e, int index) {
   const ChoiceState& c = Choices(e);
   const ChoiceItem& item = c.items[index];
@@ -240,10 +259,12 @@ void JumpPointerTo(Engine& e, int index) {
   if (item.jump_x != kComputedJump) {
     x = item.jump_x;
     y = item.jump_y;
+  } else if (IsIcon(item)) {
+    const std::optional<IconRect> r = FirstIconRect(e, item.y);
+    if (!r) return;
+    JumpPointInside(r->x, r->y, r->width, r->height, &x, &y);
   } else {
-    const int64_t w = item.width, h = item.height;
-    x = int64_t(c.origin_x) + item.x + (w < 121 ? w * 3 / 4 : w - 30);
-    y = int64_t(c.origin_y) + item.y + (h < 61 ? h / 2 : h - 30);
+    JumpPointInside(int64_t(c.origin_x) + item.x, int64_t(c.origin_y) + item.y, item.width, item.height, &x, &y);
   }
   if (!ValidWindow(c.window)) return;
   int ox, oy;
@@ -378,8 +399,8 @@ void Release(Engine& e, const WaitInput& in) {
 }
 
 // The item that is current when the list is shown: the last one holding the result register's
-// value, else the first; the pointer jumps onto it, or, without the jump, the item under the
-// pointer takes its place.
+// value, else the first; the pointer jumps onto it, or, without the jump and unless the
+// selection starts from the keyboard, the item under the pointer takes its place.
 void ChooseInitialItem(Engine& e, int32_t flags) {
   ChoiceState& c = Choices(e);
   c.current = -1;
@@ -391,6 +412,8 @@ void ChooseInitialItem(Engine& e, int32_t flags) {
   }
   if (c.jump_pointer) {
     JumpPointerTo(e, c.current);
+  } else if (c.keyboard_start) {
+    return;
   } else if (const int hovered = ItemUnderPointer(e); hovered >= 0) {
     c.current = hovered;
   }
@@ -450,6 +473,13 @@ void ResetChoices(Engine& e) {
   const int32_t depth = c.depth;
   c = ChoiceState{};
   c.depth = depth;
+}
+
+ChoiceItem& ChoiceTableItem(Engine& e, int64_t index) {
+  if (index < 0 || index >= kChoiceItemCount) {
+    ThrowScriptFault("choice item " + std::to_string(index) + " is outside 0-" + std::to_string(kChoiceItemCount - 1));
+  }
+  return Choices(e).items[static_cast<size_t>(index)];
 }
 
 void AddTextChoice(Engine& e, int32_t value, std::string_view text) {

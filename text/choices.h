@@ -25,6 +25,9 @@ int CreateChoiceImages(Engine& e);
 // The runtime reset: no items, no exit inputs, the selection idle.
 void ResetChoices(Engine& e);
 
+// Item `index` of the 256-item table; an index outside it is a script error.
+ChoiceItem& ChoiceTableItem(Engine& e, int64_t index);
+
 void AddTextChoice(Engine& e, int32_t value, std::string_view text);
 // The 15 values of `_select_add_item`: value, tab order, x, y, width, height, then window, x
 // and y of the normal, highlighted and pressed looks.

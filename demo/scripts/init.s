@@ -32,7 +32,7 @@
       _load_lib 0, "STRIPES.SO4"        ; a lib file: loaded once, called by the scene
       _gosub_text "SCENE.SO4"           ; the scene: another script file
       _gosub_text "TALK.SO4"            ; text, typed with click waits
-      _gosub_text "QUESTION.SO4"        ; a question with three choices
+      _gosub_text "QUESTION.SO4"        ; a question with three choices and a star
       _gosub_text "CREST.SO4"           ; a palette picture, saved and loaded back
       _timer_event_off
       _gosub_text "STAGE.SO4"           ; night: transitions, chips, sprites, lines, a blinking mark

@@ -110,6 +110,10 @@ TEST(DemoGame, TheQuestionIsAnsweredWithTheKeyboardOrTheMouse) {
       {"110 key DOWN\n111 key RETURN\n130 click 400 500\n", 2},
       {"110 key UP\n111 key SPACE\n130 click 400 500\n", 3},
       {"110 click 400 270\n130 click 400 500\n", 1},
+      // The star beside the list is an icon item with the second answer: a click on it, or
+      // Tab (which the text items alone would not leave), picks it.
+      {"110 click 468 298\n130 click 400 500\n", 2},
+      {"110 key TAB\n111 key RETURN\n130 click 400 500\n", 2},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "graphics/window_table.h"
 #include "support/asm.h"
@@ -362,6 +363,149 @@ TEST(Choices, TextItemsOfAFullListAreIgnored) {
   auto r = RunChoices(script);
   EXPECT_EQ(r->h.reg(60), 0);  // no item holds 299: the first is current
   EXPECT_EQ(r->h.reg(61), 255);
+}
+
+// An icon item beside a text item. Its hit shape, in window 0's own coordinates, is an 8 x 8
+// square at (20, 30) and an 8 x 4 bar right of its lower half; each look's icon program fills
+// that shape with its colour (normal 40, highlighted 50, pressed 60) and presents it.
+constexpr const char* kIconItem = R"(
+      IconAlloc 400
+      _set_icon_data 0, 20, 30, 8, 8, 28, 34, 8, 4, -1
+      _set_icon_data 10, -6, 0, 40, 0, 20, 30, 8, 8, -6, 0, 40, 0, 28, 34, 8, 4, -1
+      _set_icon_data 30, -6, 0, 50, 0, 20, 30, 8, 8, -6, 0, 50, 0, 28, 34, 8, 4, -1
+      _set_icon_data 50, -6, 0, 60, 0, 20, 30, 8, 8, -6, 0, 60, 0, 28, 34, 8, 4, -1
+      _select_clear
+      _select_add 100, "あい"
+      _select_add_item 7, 1, -3, 0, 0, 0, 0, 10, 0, 0, 30, 0, 0, 50, 0
+      _select_cancel -1
+)";
+constexpr const char* kSelectWithIcon = "Select R50, 3, 0, 100, 200, 200, 16\n";
+
+// The rows 28-39, columns 18-37 of window 0: '#' where the pixel has the colour.
+std::vector<std::string> IconRows(const ChoiceRun& r, uint8_t colour) {
+  std::vector<std::string> rows;
+  for (int y = 28; y < 40; ++y) {
+    std::string row;
+    for (int x = 18; x < 38; ++x) row += r.pixel(x, y) == colour ? '#' : '.';
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+const std::vector<std::string> kIconShape = {
+    "....................",  //
+    "....................",  //
+    "..########..........",  //
+    "..########..........",  //
+    "..########..........",  //
+    "..########..........",  //
+    "..################..",  //
+    "..################..",  //
+    "..################..",  //
+    "..################..",  //
+    "....................",  //
+    "....................",  //
+};
+
+TEST(Choices, AnIconItemIsDrawnByItsIconProgramInEachLook) {
+  struct Case {
+    const char* input;
+    uint8_t colour;
+  } cases[] = {
+      {"3 key ESCAPE", 40},                             // not current: the normal look
+      {"3 move 30 35\n4 key ESCAPE", 50},               // the pointer on its bar highlights it
+      {"3 key TAB\n4 key ESCAPE", 50},                  // so does Tab (tab order 1 after 0)
+      {"3 key TAB\n4 keydown RETURN\n5 key ESCAPE\n6 keyup RETURN", 60},  // Enter held: pressed
+  };
+  for (const Case& c : cases) {
+    auto r = RunChoices(std::string(kIconItem) + kSelectWithIcon, c.input);
+    EXPECT_EQ(IconRows(*r, c.colour), kIconShape) << c.input;
+    EXPECT_EQ(r->h.reg(50), -1) << c.input;
+  }
+  // When the icon item becomes current the text item goes back to its normal look.
+  auto hovered = RunChoices(std::string(kIconItem) + kSelectWithIcon, "3 move 30 35\n4 key ESCAPE");
+  EXPECT_EQ(hovered->look(0), kNormalBack);
+}
+
+TEST(Choices, AnIconItemIsPickedWhereItsShapeIs) {
+  struct Case {
+    const char* input;
+    int32_t picked;
+    int tick;
+  } cases[] = {
+      {"3 click 21 31\n9 key ESCAPE", 7, 3},           // the square's corner
+      {"3 click 35 37\n9 key ESCAPE", 7, 3},           // the bar's far corner
+      // Outside the shape but inside its bounds, past the bar, and where the shape would be if
+      // it were counted from the list's origin: nothing.
+      {"3 click 30 31\n4 click 36 35\n5 click 130 235\n9 key ESCAPE", -1, 9},
+      {"3 key TAB\n4 key RETURN", 7, 4},
+      {"3 key TAB\n4 key TAB\n5 key RETURN", 100, 5},  // Tab comes back to the text item
+  };
+  for (const Case& c : cases) {
+    auto r = RunChoices(std::string(kIconItem) + kSelectWithIcon, c.input);
+    EXPECT_EQ(r->h.reg(50), c.picked) << c.input;
+    EXPECT_EQ(r->h.reg(52), c.tick * 55) << c.input;
+  }
+}
+
+TEST(Choices, AnIconItemThatCannotBePickedIsOnlyHighlighted) {
+  // Pressed x -2: no pressed program, no pick.
+  std::string script = kIconItem;
+  script.replace(script.find("30, 0, 0, 50, 0"), 15, "30, 0, 0, -2, 0");
+  auto r = RunChoices(script + kSelectWithIcon, "3 click 21 31\n4 key TAB\n5 key TAB\n6 key RETURN\n9 key ESCAPE");
+  EXPECT_EQ(r->h.reg(50), -1);
+  EXPECT_EQ(IconRows(*r, 50), kIconShape);
+}
+
+TEST(Choices, SuppressionFlagsLeaveIconItemsUndrawn) {
+  struct Case {
+    const char* flags;
+    const char* input;
+    uint8_t colour;
+  } cases[] = {
+      {"0x8003", "3 key ESCAPE", 0},              // 0x8000: icon items that are not current
+      {"0x8003", "3 key TAB\n4 key ESCAPE", 50},
+      {"0x1003", "3 key ESCAPE", 40},             // 0x1000: the current icon item, so that
+      {"0x1003", "3 key TAB\n4 key ESCAPE", 40},  // its normal look stays when it becomes current
+  };
+  for (const Case& c : cases) {
+    auto r = RunChoices(std::string(kIconItem) + "Select R50, " + c.flags + ", 0, 100, 200, 200, 16\n", c.input);
+    EXPECT_EQ(r->pixel(21, 31), c.colour) << c.flags << " / " << c.input;
+  }
+}
+
+TEST(Choices, ThePointerJumpsOntoTheFirstRectangleOfAnIconItem) {
+  // The square (20, 30, 8, 8): 6 right of its left edge, 4 below its top. An icon item with an
+  // empty shape leaves the pointer where it was.
+  auto r = RunChoices(std::string(kIconItem) + R"(
+      _select_jump 1
+      _let R50, 7
+      Select R50, 1, 0, 100, 200, 200, 16
+      _get_cursor_pos R60, R61
+      _set_cursor_pos 5, 6
+      _set_icon_data 0, -1
+      Select R50, 1, 0, 100, 200, 200, 16
+      _get_cursor_pos R62, R63
+  )");
+  EXPECT_EQ(r->h.reg(60), 26);
+  EXPECT_EQ(r->h.reg(61), 34);
+  EXPECT_EQ(r->h.reg(62), 5);
+  EXPECT_EQ(r->h.reg(63), 6);
+}
+
+TEST(Choices, AKeyboardStartKeepsThePointerFromChoosingTheFirstItem) {
+  struct Case {
+    int32_t keyboard_start;
+    int32_t picked;
+  } cases[] = {{0, 200}, {1, 100}};
+  for (const Case& c : cases) {
+    // The pointer rests on item 1 when the list is shown.
+    auto r = RunChoices(std::string(kThreeItems) + "_select_keyboard_start " + std::to_string(c.keyboard_start) +
+                            "\n_get_select_keyboard_start R60\n_set_cursor_pos 150, 220\n" + kSelectThree,
+                        "3 key RETURN");
+    EXPECT_EQ(r->h.reg(50), c.picked) << c.keyboard_start;
+    EXPECT_EQ(r->h.reg(60), c.keyboard_start);
+  }
 }
 
 }  // namespace
