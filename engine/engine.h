@@ -28,6 +28,7 @@ struct GraphicsState;
 struct ArchiveState;
 struct ImageState;
 struct TextState;
+struct SavedState;
 
 // Where the game is: its executable and the names made from it.
 struct GamePaths {
@@ -80,6 +81,7 @@ struct Engine {
   ArchiveState& archive;
   ImageState& image;
   TextState& text;
+  SavedState& saved;
 };
 
 // Configuration line n (1-19), Shift-JIS.

@@ -9,6 +9,7 @@
 #include "host/subsystems.h"
 #include "image/image_state.h"
 #include "input/input_state.h"
+#include "state/saved_state.h"
 #include "text/text_state.h"
 
 namespace qelta {
@@ -20,6 +21,7 @@ struct Engine::Parts {
   ArchiveState archive;
   ImageState image;
   TextState text;
+  SavedState saved;
 };
 
 Engine::Engine(const Platform& p)
@@ -30,7 +32,8 @@ Engine::Engine(const Platform& p)
       graphics(parts_->graphics),
       archive(parts_->archive),
       image(parts_->image),
-      text(parts_->text) {
+      text(parts_->text),
+      saved(parts_->saved) {
   FillSubsystemTables(tables, EngineSubsystems());
   on_stop = DestroyMainWindow;
 }

@@ -36,6 +36,8 @@ std::vector<OpcodeInfo> JoinFamilies() {
       RegisterUtilityOps(),
       FontOps(),
       MessageOps(),
+      RegisterFileOps(),
+      RegistryOps(),
   };
   for (auto family : families) {
     all.insert(all.end(), family.begin(), family.end());

@@ -32,5 +32,7 @@ std::span<const OpcodeInfo> SaveImageOps();     // image/save_bitmap.cpp
 std::span<const OpcodeInfo> PluginOps();        // image/plugins.cpp
 std::span<const OpcodeInfo> FontOps();              // text/font_ops.cpp
 std::span<const OpcodeInfo> MessageOps();           // text/message_ops.cpp
+std::span<const OpcodeInfo> RegisterFileOps();      // state/register_file_ops.cpp
+std::span<const OpcodeInfo> RegistryOps();          // state/registry_ops.cpp
 
 }  // namespace qelta

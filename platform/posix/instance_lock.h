@@ -15,5 +15,8 @@ std::string InstanceLockPath(std::string_view name_sjis);
 // Takes the lock of that file; null when another process holds it or the file cannot be made
 // (*why, when given, says which).
 std::unique_ptr<HeldLock> LockFile(const std::string& path, std::string* why = nullptr);
+// Takes the lock of that file (made when missing, never through a link), waiting up to
+// timeout_ms while another process holds it; null with *why when it could not be had.
+std::unique_ptr<HeldLock> LockFileWaiting(const std::string& path, int timeout_ms, std::string* why = nullptr);
 
 }  // namespace qelta

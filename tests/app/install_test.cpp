@@ -16,7 +16,7 @@ TEST(Install, APrefixGetsTheProgramsTheDemoGameAndADesktopEntry) {
       RunProgram(QELTA_CMAKE_COMMAND, {"--install", QELTA_BINARY_DIR, "--prefix", prefix});
   ASSERT_EQ(install.exit_status, 0) << install.output;
 
-  for (const char* program : {"qelta", "qelta-as", "qelta-arc", "qelta-img"}) {
+  for (const char* program : {"qelta", "qelta-as", "qelta-arc", "qelta-img", "qelta-reg"}) {
     EXPECT_EQ(::access((prefix + "/bin/" + program).c_str(), X_OK), 0) << program;
   }
   EXPECT_EQ(ReadFile(prefix + "/share/qelta/demo/DEMO.EXE"), ReadFile(std::string(QELTA_BINARY_DIR) + "/demo/DEMO.EXE"));

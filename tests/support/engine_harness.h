@@ -43,6 +43,8 @@ struct Harness {
   std::optional<uint64_t> seed;       // as --seed N
   // Runs once start-up is complete, before the first event (to set state no script can set).
   std::function<void(Engine&)> at_start;
+  // The file system the engine uses instead of the real disk.
+  FileSystem* files = nullptr;
 
   Harness() : engine(std::make_unique<Engine>(backend.platform(&log))) {}
 
@@ -51,6 +53,7 @@ struct Harness {
     LaunchOptions options;
     options.game_path = dir / "GAME.EXE";
     options.builtin_script = std::move(image);
+    options.config_dir = dir / "config";  // the registry store stays in the test's folder
     if (!config) {
       config = BuiltinConfig();
       (*config)[18].clear();  // no single-instance lock: tests run in parallel
@@ -67,6 +70,7 @@ struct Harness {
     };
     options.at_start = at_start;
     backend.SetTickLimit(tick_limit);
+    if (files) engine->platform.files = files;
     result = RunEngine(*engine, options);
     return result;
   }
