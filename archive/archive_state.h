@@ -63,6 +63,8 @@ struct ArchiveState {
   std::string disc_path;
   std::string data_path;
   std::string exe_dir;
+  // The host folder saved games go to (--save-dir), with its trailing '/'; empty: none.
+  std::string save_folder;
 
   CurrentFile current;
   uint32_t loaded_size = 0;

@@ -126,6 +126,7 @@ int InitSearchPaths(Engine& e) {
   a.resolver.SetGameDrive('C');
   a.resolver.SetDrive('C', game_folder);
   a.resolver.SetCurrentDirectory(WindowsPath{'C', {}});
+  if (!e.options.save_dir.empty()) a.save_folder = WithSlash(Files(e).CanonicalPath(e.options.save_dir));
   if (!e.options.data_dir.empty()) {
     a.resolver.SetOverlay(WithSlash(e.options.data_dir));
   } else if (Files(e).Stat(game_folder).kind != FileKind::Missing && !Files(e).FolderWritable(game_folder)) {
@@ -153,6 +154,7 @@ void ShutdownFileAccess(Engine& e) {
 }
 
 std::optional<std::string> SearchPath(Engine& e, std::string_view name) {
+  if (const auto saved = SaveFolderPath(e, name); saved && Files(e).Stat(*saved).kind == FileKind::File) return saved;
   for (const std::string& candidate : SearchCandidates(e, name, true)) {
     if (auto host = e.archive.resolver.Find(candidate, PathKind::File)) return host;
   }
@@ -160,6 +162,11 @@ std::optional<std::string> SearchPath(Engine& e, std::string_view name) {
 }
 
 std::optional<OpenedFile> SearchOpen(Engine& e, std::string_view name, Access access, bool prompt_allowed) {
+  // Saved games are looked for in the save folder first.
+  if (const auto saved = SaveFolderPath(e, name)) {
+    HostFile file = OpenHostFile(e, *saved, access);
+    if (file.valid()) return OpenedFile{std::move(file), *saved, std::string(name)};
+  }
   std::string last;
   for (const std::string& candidate : SearchCandidates(e, name, true)) {
     last = candidate;
@@ -289,15 +296,26 @@ bool CommitNewFile(Engine& e, NewFile& file, std::string* error) {
   return true;
 }
 
-int CreateGameFile(Engine& e, std::string_view name, bool prompt) {
+std::optional<std::string> SaveFolderPath(Engine& e, std::string_view name) {
+  const std::string& folder = e.archive.save_folder;
+  if (folder.empty() || name.empty() || !IsBareName(name)) return std::nullopt;
+  const std::string utf8 = SjisToUtf8(name);
+  if (utf8 == "." || utf8 == ".." || utf8.find('/') != std::string::npos) return std::nullopt;
+  const auto existing = e.archive.resolver.Entry(folder, utf8);
+  return folder + (existing ? *existing : utf8);
+}
+
+int CreateGameFile(Engine& e, std::string_view name, bool prompt, FileRole role) {
   CloseDiskCurrent(e);
   CurrentFile& c = Current(e);
   c = CurrentFile();
   c.name = std::string(name);
   const std::string target = IsBareName(name) && !e.archive.data_path.empty() ? e.archive.data_path + std::string(name)
                                                                               : std::string(name);
+  const std::optional<std::string> in_save_folder = role == FileRole::Save ? SaveFolderPath(e, name) : std::nullopt;
   for (;;) {
-    const auto host = e.archive.resolver.ForCreate(target);
+    if (in_save_folder) MakeFolders(Files(e), e.archive.save_folder);
+    const auto host = in_save_folder ? in_save_folder : e.archive.resolver.ForCreate(target);
     std::string error = "no folder for " + SjisToUtf8(target);
     if (host && (c.writer = CreateNewFile(e, *host, &error))) {
       c.kind = CurrentFile::Kind::Created;

@@ -156,7 +156,11 @@ int FindFileFirst(Engine& e, std::string_view pattern) {
 
   std::vector<FoundFile> entries;
   std::set<std::string> seen;  // the overlay's files hide the game folder's of the same name
-  const auto folders = a.resolver.FoldersOf(*dir);
+  std::vector<std::string> folders = a.resolver.FoldersOf(*dir);
+  // A pattern without a folder also finds the saved games of the save folder.
+  if (folder.empty() && !a.save_folder.empty() && e.platform.files->Stat(a.save_folder).kind == FileKind::Directory) {
+    folders.insert(folders.begin(), a.save_folder);
+  }
   if (!dir->components.empty() && !folders.empty()) {
     for (const char* dots : {".", ".."}) {
       if (WildcardMatch(wildcard, dots)) entries.push_back(Describe(*e.platform.files, folders.front(), dots));

@@ -69,6 +69,9 @@ struct Engine {
   // What StopEngine does after setting `stopping`: the host destroys the main window, which
   // runs the shutdown and posts the quit message.
   void (*on_stop)(Engine&) = nullptr;
+  // The runtime reset of start-up (host/startup.cpp), which loading a saved game runs again:
+  // the subsystems below the host reach it here.
+  void (*runtime_reset)(Engine&) = nullptr;
 
  private:
   struct Parts;

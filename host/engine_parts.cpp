@@ -36,6 +36,7 @@ Engine::Engine(const Platform& p)
       saved(parts_->saved) {
   FillSubsystemTables(tables, EngineSubsystems());
   on_stop = DestroyMainWindow;
+  runtime_reset = RuntimeReset;
 }
 
 Engine::~Engine() = default;

@@ -22,6 +22,7 @@
 #include "script/script_loader.h"
 #include "text/text_startup.h"
 #include "script/script_state.h"
+#include "state/game_state.h"
 #include "input/input_state.h"
 #include "host/host_state.h"
 
@@ -109,6 +110,7 @@ void RuntimeReset(Engine& e) {
   e.host.window.activation_handling = 1;
   GraphicsRuntimeReset(e);
   TextRuntimeReset(e);
+  ClearSnapshots(e);
   e.scheduler.continuous_run = 0;
   e.scheduler.immediate_run = 0;
 }
@@ -164,6 +166,7 @@ void Shutdown(Engine& e) {
   h.shut_down = true;
   if (e.options.at_end) e.options.at_end(e);
   ShutdownFileAccess(e);
+  ClearSnapshots(e);
   h.instance_lock.reset();
   e.script.image.reset();
   ReleaseGosubTextStack(e);

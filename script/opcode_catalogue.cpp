@@ -38,6 +38,8 @@ std::vector<OpcodeInfo> JoinFamilies() {
       MessageOps(),
       RegisterFileOps(),
       RegistryOps(),
+      SaveOps(),
+      SnapshotOps(),
   };
   for (auto family : families) {
     all.insert(all.end(), family.begin(), family.end());

@@ -34,5 +34,7 @@ std::span<const OpcodeInfo> FontOps();              // text/font_ops.cpp
 std::span<const OpcodeInfo> MessageOps();           // text/message_ops.cpp
 std::span<const OpcodeInfo> RegisterFileOps();      // state/register_file_ops.cpp
 std::span<const OpcodeInfo> RegistryOps();          // state/registry_ops.cpp
+std::span<const OpcodeInfo> SaveOps();              // state/save_ops.cpp
+std::span<const OpcodeInfo> SnapshotOps();          // state/snapshots.cpp
 
 }  // namespace qelta

@@ -26,7 +26,7 @@ int SaveReg(Engine& e) {
   const std::string name = SubstituteText(e, StringOperand(e));
   const bool with_result = OperandsRemain(e);
   const int32_t result = with_result ? RegisterOperand(e) : 0;
-  const int saved = SaveWholeFile(e, name, RegisterRun(e, first, count, "_save_reg"), !with_result);
+  const int saved = SaveWholeFile(e, name, RegisterRun(e, first, count, "_save_reg"), !with_result, FileRole::Save);
   if (with_result) {
     Reg(e, result) = saved ? 0 : 1;
     return 0;

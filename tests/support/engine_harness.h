@@ -45,6 +45,7 @@ struct Harness {
   std::function<void(Engine&)> at_start;
   // The file system the engine uses instead of the real disk.
   FileSystem* files = nullptr;
+  std::string save_dir;  // as --save-dir
 
   Harness() : engine(std::make_unique<Engine>(backend.platform(&log))) {}
 
@@ -54,6 +55,7 @@ struct Harness {
     options.game_path = dir / "GAME.EXE";
     options.builtin_script = std::move(image);
     options.config_dir = dir / "config";  // the registry store stays in the test's folder
+    options.save_dir = save_dir;
     if (!config) {
       config = BuiltinConfig();
       (*config)[18].clear();  // no single-instance lock: tests run in parallel
