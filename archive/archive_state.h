@@ -11,6 +11,7 @@
 
 #include "archive/path_resolver.h"
 #include "archive/qrn_format.h"
+#include "archive/text_lines.h"
 #include "platform/file_system.h"
 
 namespace qelta {
@@ -70,6 +71,7 @@ struct ArchiveState {
   uint32_t loaded_size = 0;
   FoundFile found;
   FindSearch search;
+  TextLines text;  // the text of _text_load
 
   PathResolver resolver;
 };

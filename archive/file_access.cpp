@@ -112,6 +112,13 @@ void FileNote(Engine& e, std::string_view text) {
   e.platform.log->WriteLine("note\t" + std::to_string(e.platform.events->TickCount()) + "\t" + std::string(text));
 }
 
+bool ReachesOrNote(Engine& e, std::string_view name, std::string_view command) {
+  if (e.archive.resolver.Reaches(name)) return true;
+  FileNote(e, SjisToUtf8(name) + " lies outside the game's folders: " + std::string(command) +
+                  " takes it for a missing file");
+  return false;
+}
+
 bool AskRetry(Engine& e, std::string_view name, std::string_view suffix) {
   return ReportError(e, name, suffix, BoxIcon::Warning, BoxButtons::RetryCancel) == BoxAnswer::Retry;
 }
@@ -150,6 +157,7 @@ int InitSearchPaths(Engine& e) {
 void ShutdownFileAccess(Engine& e) {
   CloseGameFile(e);
   FindFileClose(e);
+  e.archive.text = TextLines();
   CloseAllArchiveSlots(e);
 }
 

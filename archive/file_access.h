@@ -127,7 +127,11 @@ class StreamFile {
 };
 std::optional<StreamFile> OpenStreamFile(Engine& e, std::string_view name);
 
+// Both names as given. Never copies a file onto itself.
 int CopyDiskFile(Engine& e, std::string_view source, std::string_view destination);
+// Renames or moves a file or folder, names as given; never replaces an existing one (not even
+// one another program makes meanwhile). 1 / 0.
+int RenameGameFile(Engine& e, std::string_view from, std::string_view to);
 
 int GameFileTime(Engine& e, std::string_view name, CalendarTime* time);
 int DiskFileTime(Engine& e, std::string_view name, CalendarTime* time);
@@ -150,6 +154,9 @@ std::optional<std::string> ResolveDiskPath(Engine& e, std::string_view name);
 bool CurrentFileIntact(Engine& e);
 // A note for the log (not a box): why a file was passed over.
 void FileNote(Engine& e, std::string_view text);
+// False, with a note naming the command, when the name lies outside the folders the game's
+// files may be in (a drive no folder stands for, a network path).
+bool ReachesOrNote(Engine& e, std::string_view name, std::string_view command);
 // The Retry/Cancel box for a file: the name followed by suffix. True for Retry.
 bool AskRetry(Engine& e, std::string_view name, std::string_view suffix);
 

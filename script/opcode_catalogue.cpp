@@ -40,6 +40,9 @@ std::vector<OpcodeInfo> JoinFamilies() {
       RegistryOps(),
       SaveOps(),
       SnapshotOps(),
+      FileTimeOps(),
+      ArchiveLibraryOps(),
+      TextLineOps(),
   };
   for (auto family : families) {
     all.insert(all.end(), family.begin(), family.end());

@@ -36,5 +36,8 @@ std::span<const OpcodeInfo> RegisterFileOps();      // state/register_file_ops.c
 std::span<const OpcodeInfo> RegistryOps();          // state/registry_ops.cpp
 std::span<const OpcodeInfo> SaveOps();              // state/save_ops.cpp
 std::span<const OpcodeInfo> SnapshotOps();          // state/snapshots.cpp
+std::span<const OpcodeInfo> FileTimeOps();          // archive/file_time_ops.cpp
+std::span<const OpcodeInfo> ArchiveLibraryOps();    // archive/archive_lib_ops.cpp
+std::span<const OpcodeInfo> TextLineOps();          // archive/text_line_ops.cpp
 
 }  // namespace qelta
