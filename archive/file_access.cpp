@@ -158,6 +158,7 @@ void ShutdownFileAccess(Engine& e) {
   CloseGameFile(e);
   FindFileClose(e);
   e.archive.text = TextLines();
+  e.archive.meter = CopyMeter();  // an unfinished copy leaves the destination as it was
   CloseAllArchiveSlots(e);
 }
 
@@ -313,18 +314,31 @@ std::optional<std::string> SaveFolderPath(Engine& e, std::string_view name) {
   return folder + (existing ? *existing : utf8);
 }
 
+std::optional<std::string> CreatedFilePath(Engine& e, std::string_view name, FileRole role, std::string* error) {
+  if (role == FileRole::Save) {
+    if (auto in_save_folder = SaveFolderPath(e, name)) {
+      MakeFolders(Files(e), e.archive.save_folder);
+      return in_save_folder;
+    }
+  }
+  const std::string target = IsBareName(name) && !e.archive.data_path.empty() ? e.archive.data_path + std::string(name)
+                                                                              : std::string(name);
+  if (auto host = e.archive.resolver.ForCreate(target)) return host;
+  if (error) {
+    *error = e.archive.resolver.Reaches(target) ? "no folder for " + SjisToUtf8(target)
+                                                : SjisToUtf8(target) + " lies outside the game's folders";
+  }
+  return std::nullopt;
+}
+
 int CreateGameFile(Engine& e, std::string_view name, bool prompt, FileRole role) {
   CloseDiskCurrent(e);
   CurrentFile& c = Current(e);
   c = CurrentFile();
   c.name = std::string(name);
-  const std::string target = IsBareName(name) && !e.archive.data_path.empty() ? e.archive.data_path + std::string(name)
-                                                                              : std::string(name);
-  const std::optional<std::string> in_save_folder = role == FileRole::Save ? SaveFolderPath(e, name) : std::nullopt;
   for (;;) {
-    if (in_save_folder) MakeFolders(Files(e), e.archive.save_folder);
-    const auto host = in_save_folder ? in_save_folder : e.archive.resolver.ForCreate(target);
-    std::string error = "no folder for " + SjisToUtf8(target);
+    std::string error;
+    const auto host = CreatedFilePath(e, name, role, &error);
     if (host && (c.writer = CreateNewFile(e, *host, &error))) {
       c.kind = CurrentFile::Kind::Created;
       return 0;

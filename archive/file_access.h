@@ -71,6 +71,9 @@ enum class FileRole { Data, Save };
 // 0: created (at `DataPath` for a bare name when it is set; a save with a bare name in the
 // save folder when there is one) and current; -1: not.
 int CreateGameFile(Engine& e, std::string_view name, bool prompt, FileRole role = FileRole::Data);
+// The host path CreateGameFile makes a file of that name at; nullopt (with *error) when there is
+// no folder for it.
+std::optional<std::string> CreatedFilePath(Engine& e, std::string_view name, FileRole role, std::string* error);
 // The host path of a bare name in the save folder (the existing spelling of the name there, if
 // any), or nullopt without a save folder or for a name with a folder part.
 std::optional<std::string> SaveFolderPath(Engine& e, std::string_view name);

@@ -7,6 +7,7 @@ std::span<const SubsystemEntries* const> EngineSubsystems() {
       &HostEntries(),
       &GraphicsEntries(),
       &TextEntries(),
+      &ArchiveEntries(),
   };
   return all;
 }

@@ -43,6 +43,7 @@ std::vector<OpcodeInfo> JoinFamilies() {
       FileTimeOps(),
       ArchiveLibraryOps(),
       TextLineOps(),
+      CopyOps(),
   };
   for (auto family : families) {
     all.insert(all.end(), family.begin(), family.end());

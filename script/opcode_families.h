@@ -39,5 +39,6 @@ std::span<const OpcodeInfo> SnapshotOps();          // state/snapshots.cpp
 std::span<const OpcodeInfo> FileTimeOps();          // archive/file_time_ops.cpp
 std::span<const OpcodeInfo> ArchiveLibraryOps();    // archive/archive_lib_ops.cpp
 std::span<const OpcodeInfo> TextLineOps();          // archive/text_line_ops.cpp
+std::span<const OpcodeInfo> CopyOps();              // archive/copy_ops.cpp
 
 }  // namespace qelta
