@@ -51,7 +51,8 @@ std::string Escaped(std::string_view bytes, char escape, std::string_view specia
 
 std::string Quote(std::string_view bytes) { return "\"" + Escaped(bytes, '\\', "\\\"", true) + "\""; }
 
-std::string SectionComponent(std::string_view bytes) { return Escaped(bytes, '%', "%", false); }
+// A backslash inside a key's name (only a file can hold one) must not read as a separator.
+std::string SectionComponent(std::string_view bytes) { return Escaped(bytes, '%', "%\\", false); }
 
 // Reading one line.
 struct LineReader {
@@ -263,8 +264,9 @@ std::string RegistryDocument::KeyName(const Key& key) {
 std::string RegistryDocument::ValueText(const RegistryValue& v) {
   switch (v.type) {
     case RegistryType::String: {
-      const std::string_view bytes(reinterpret_cast<const char*>(v.data.data()), v.data.size());
-      return Quote(bytes.substr(0, bytes.find('\0')));
+      std::string_view bytes(reinterpret_cast<const char*>(v.data.data()), v.data.size());
+      if (!bytes.empty() && bytes.back() == '\0') bytes.remove_suffix(1);  // the string's NUL
+      return Quote(bytes);
     }
     case RegistryType::Dword: {
       uint32_t n = 0;

@@ -84,6 +84,13 @@ TEST(RegistryDocument, KeepsEveryByteAndReadsAsTheGameWroteIt) {
   ASSERT_TRUE(RegistryDocument::Parse(text, &again, &error)) << error;
   EXPECT_EQ(again, doc);
   EXPECT_EQ(again.Format(), text);
+
+  // Only a file can hold a backslash inside a key's name; it is written back escaped.
+  RegistryDocument odd;
+  ASSERT_TRUE(RegistryDocument::Parse("[HKEY_USERS\\A%5CB]\n", &odd, &error)) << error;
+  EXPECT_NE(odd.Format().find("[HKEY_USERS\\A%5cB]\n"), std::string::npos) << odd.Format();
+  ASSERT_TRUE(RegistryDocument::Parse(odd.Format(), &again, &error)) << error;
+  EXPECT_EQ(again, odd);
 }
 
 TEST(RegistryDocument, NamesMatchWithoutCaseAndKeepTheirFirstSpelling) {
