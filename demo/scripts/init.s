@@ -27,6 +27,7 @@
       _let R200, 0                      ; the timer event draws a bar that grows
       _timer_interval 1
       _timer_event on_timer
+      _gosub_text "SAVES.SO4"           ; a saved game: kept at a click, offered on the next start
 
       _load_lib 0, "STRIPES.SO4"        ; a lib file: loaded once, called by the scene
       _gosub_text "SCENE.SO4"           ; the scene: another script file

@@ -38,8 +38,11 @@ TEST(Install, APrefixGetsTheProgramsTheDemoGameAndADesktopEntry) {
   const std::string programs[2] = {prefix + "/bin/qelta", std::string(QELTA_BINARY_DIR) + "/qelta"};
   for (int i = 0; i < 2; ++i) {
     const std::string log = dir / ("log" + std::to_string(i)), shot = dir / ("shot" + std::to_string(i) + ".png");
-    const ProcessResult r = RunProgram(
-        programs[i], {"--headless", "--input", dir / "clicks.txt", "--log", log, "--screenshot", shot}, dir.path());
+    // Each tour saves into a data folder of its own: a saved tour would be offered to the next.
+    const ProcessResult r = RunProgram(programs[i],
+                                       {"--headless", "--input", dir / "clicks.txt", "--log", log, "--screenshot", shot,
+                                        "--data-dir", dir / ("data" + std::to_string(i))},
+                                       dir.path());
     EXPECT_EQ(r.exit_status, 0) << programs[i] << ": " << r.output;
     EXPECT_EQ(r.output, "") << programs[i];
     logs[i] = ReadFile(log);
