@@ -430,6 +430,9 @@ TEST(SavedGames, TheSaveFolderTakesTheSavesAndIsReadFirst) {
       _let R1, 1
       _save_game "S1.DAT"
       _save_reg R1, 1, "FLAGS.DAT"
+      _exist_file R1002, "s1.dat"
+      _find_first_file R1004, "S?.DAT"
+      _get_find_name 1, 0
       _load_game "S1.DAT"
     endif
     _let R3, 1
@@ -441,6 +444,9 @@ TEST(SavedGames, TheSaveFolderTakesTheSavesAndIsReadFirst) {
   EXPECT_EQ(ReadFile(saves.path() + "/deeper/S1.DAT").size(), 4260u + 40);
   EXPECT_EQ(ReadFile(saves.path() + "/deeper/FLAGS.DAT").size(), 4u);
   EXPECT_FALSE(std::filesystem::exists(h.dir / "S1.DAT"));
+  EXPECT_EQ(h.reg(1002), 1) << "found in the save folder";
+  EXPECT_EQ(h.reg(1004), 1) << "and listed by a search without a folder";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.registers_at_end.data() + 7000 + 64)), "S1.DAT");
   EXPECT_EQ(h.reg(3), 1);
 }
 
