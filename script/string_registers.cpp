@@ -40,7 +40,7 @@ uint64_t WriteBytes(Engine& e, uint64_t address, std::string_view bytes) {
   if (address >= m.size) return 0;
   const uint64_t n = std::min<uint64_t>(bytes.size(), m.size - address);
   // memmove: the bytes may come from the register memory itself.
-  std::memmove(m.data + address, bytes.data(), n);
+  if (n > 0) std::memmove(m.data + address, bytes.data(), n);
   return n;
 }
 

@@ -20,7 +20,7 @@
 namespace qelta::test {
 namespace {
 
-// Saves in a loop, raw and packed; every save holds one number k in registers 1, 3-999, 2000
+// Saves in a loop, packed and raw; every save holds one number k in registers 1, 3-999, 2000
 // and 2000 + 41999, one more than the save before it (that of an earlier run too).
 constexpr const char* kSaveLoop = R"(
     _exist_file R5, "S.DAT"
@@ -34,8 +34,8 @@ loop:
     endfor
     _let R2000, R1
     _let R[2000 + 41999], R1
-    _save_game "S.DAT"
     _save_game_lzss "P.DAT", 1
+    _save_game "S.DAT"
     _goto loop
 )";
 
@@ -83,11 +83,19 @@ TEST(SaveReliability, AKilledGameLeavesTheOldSaveOrTheNewOneWhole) {
   constexpr int kKills = 60;
   int raw_seen = 0, packed_seen = 0;
   std::set<int32_t> numbers;
+  // The number the last save holds (0: none yet).
+  auto last_save = [&] {
+    const std::string raw = ReadFile(game.dir / "S.DAT");
+    int32_t k = 0;
+    if (raw.size() >= 8) std::memcpy(&k, raw.data() + 4, 4);
+    return k;
+  };
   for (int kill = 0; kill < kKills; ++kill) {
+    const int32_t before = last_save();
     const pid_t pid = Start(game, home.path());
     ASSERT_GT(pid, 0);
-    // Once the loop saves, at a moment of its own each time.
-    for (int i = 0; i < 5000 && !std::filesystem::exists(game.dir / "P.DAT"); ++i) {
+    // Once this run saves, at a moment of its own each time.
+    for (int i = 0; i < 20000 && last_save() == before; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 40000)(random)));
