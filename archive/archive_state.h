@@ -11,6 +11,7 @@
 
 #include "archive/path_resolver.h"
 #include "archive/qrn_format.h"
+#include "archive/text_lines.h"
 #include "platform/file_system.h"
 
 namespace qelta {
@@ -56,6 +57,28 @@ struct FindSearch {
   size_t next = 0;
 };
 
+// The one chunked file copy with its progress meter (wait modes 12 and 18). The copy owns its
+// files: what other commands open or close meanwhile never moves it.
+struct CopyMeter {
+  bool active = false;
+  int32_t mode = 0;           // 12 or 18
+  HostFile source;            // a disk file, or a handle of its own on an archive's file
+  uint64_t source_start = 0;  // where the source's bytes begin in that file
+  uint64_t source_read = 0;   // bytes read so far
+  std::string source_host;    // a disk source's host path; empty for an archive member
+  std::unique_ptr<NewFile> destination;
+  std::string source_name, destination_name;  // as the script gave them, Shift-JIS
+  int64_t total = 0, remaining = 0;
+  std::vector<uint8_t> chunk;  // at most the chunk size, at most what there is to copy
+  size_t chunk_size = 0;
+  int source_window = 0, source_x = 0, source_y = 0;
+  int destination_window = 0, destination_x = 0, destination_y = 0;
+  int width = 0, height = 0;
+  bool prompt = false;
+  bool has_result = false;
+  int32_t result_register = 0;
+};
+
 struct ArchiveState {
   std::array<ArchiveSlot, kArchiveSlotCount> slots;
 
@@ -63,11 +86,15 @@ struct ArchiveState {
   std::string disc_path;
   std::string data_path;
   std::string exe_dir;
+  // The host folder saved games go to (--save-dir), with its trailing '/'; empty: none.
+  std::string save_folder;
 
   CurrentFile current;
   uint32_t loaded_size = 0;
   FoundFile found;
   FindSearch search;
+  TextLines text;  // the text of _text_load
+  CopyMeter meter;
 
   PathResolver resolver;
 };

@@ -112,6 +112,13 @@ void FileNote(Engine& e, std::string_view text) {
   e.platform.log->WriteLine("note\t" + std::to_string(e.platform.events->TickCount()) + "\t" + std::string(text));
 }
 
+bool ReachesOrNote(Engine& e, std::string_view name, std::string_view command) {
+  if (e.archive.resolver.Reaches(name)) return true;
+  FileNote(e, SjisToUtf8(name) + " lies outside the game's folders: " + std::string(command) +
+                  " takes it for a missing file");
+  return false;
+}
+
 bool AskRetry(Engine& e, std::string_view name, std::string_view suffix) {
   return ReportError(e, name, suffix, BoxIcon::Warning, BoxButtons::RetryCancel) == BoxAnswer::Retry;
 }
@@ -126,6 +133,7 @@ int InitSearchPaths(Engine& e) {
   a.resolver.SetGameDrive('C');
   a.resolver.SetDrive('C', game_folder);
   a.resolver.SetCurrentDirectory(WindowsPath{'C', {}});
+  if (!e.options.save_dir.empty()) a.save_folder = WithSlash(Files(e).CanonicalPath(e.options.save_dir));
   if (!e.options.data_dir.empty()) {
     a.resolver.SetOverlay(WithSlash(e.options.data_dir));
   } else if (Files(e).Stat(game_folder).kind != FileKind::Missing && !Files(e).FolderWritable(game_folder)) {
@@ -149,10 +157,13 @@ int InitSearchPaths(Engine& e) {
 void ShutdownFileAccess(Engine& e) {
   CloseGameFile(e);
   FindFileClose(e);
+  e.archive.text = TextLines();
+  e.archive.meter = CopyMeter();  // an unfinished copy leaves the destination as it was
   CloseAllArchiveSlots(e);
 }
 
 std::optional<std::string> SearchPath(Engine& e, std::string_view name) {
+  if (const auto saved = SaveFolderPath(e, name); saved && Files(e).Stat(*saved).kind == FileKind::File) return saved;
   for (const std::string& candidate : SearchCandidates(e, name, true)) {
     if (auto host = e.archive.resolver.Find(candidate, PathKind::File)) return host;
   }
@@ -160,6 +171,11 @@ std::optional<std::string> SearchPath(Engine& e, std::string_view name) {
 }
 
 std::optional<OpenedFile> SearchOpen(Engine& e, std::string_view name, Access access, bool prompt_allowed) {
+  // Saved games are looked for in the save folder first.
+  if (const auto saved = SaveFolderPath(e, name)) {
+    HostFile file = OpenHostFile(e, *saved, access);
+    if (file.valid()) return OpenedFile{std::move(file), *saved, std::string(name)};
+  }
   std::string last;
   for (const std::string& candidate : SearchCandidates(e, name, true)) {
     last = candidate;
@@ -289,16 +305,40 @@ bool CommitNewFile(Engine& e, NewFile& file, std::string* error) {
   return true;
 }
 
-int CreateGameFile(Engine& e, std::string_view name, bool prompt) {
+std::optional<std::string> SaveFolderPath(Engine& e, std::string_view name) {
+  const std::string& folder = e.archive.save_folder;
+  if (folder.empty() || name.empty() || !IsBareName(name)) return std::nullopt;
+  const std::string utf8 = SjisToUtf8(name);
+  if (utf8 == "." || utf8 == ".." || utf8.find('/') != std::string::npos) return std::nullopt;
+  const auto existing = e.archive.resolver.Entry(folder, utf8);
+  return folder + (existing ? *existing : utf8);
+}
+
+std::optional<std::string> CreatedFilePath(Engine& e, std::string_view name, FileRole role, std::string* error) {
+  if (role == FileRole::Save) {
+    if (auto in_save_folder = SaveFolderPath(e, name)) {
+      MakeFolders(Files(e), e.archive.save_folder);
+      return in_save_folder;
+    }
+  }
+  const std::string target = IsBareName(name) && !e.archive.data_path.empty() ? e.archive.data_path + std::string(name)
+                                                                              : std::string(name);
+  if (auto host = e.archive.resolver.ForCreate(target)) return host;
+  if (error) {
+    *error = e.archive.resolver.Reaches(target) ? "no folder for " + SjisToUtf8(target)
+                                                : SjisToUtf8(target) + " lies outside the game's folders";
+  }
+  return std::nullopt;
+}
+
+int CreateGameFile(Engine& e, std::string_view name, bool prompt, FileRole role) {
   CloseDiskCurrent(e);
   CurrentFile& c = Current(e);
   c = CurrentFile();
   c.name = std::string(name);
-  const std::string target = IsBareName(name) && !e.archive.data_path.empty() ? e.archive.data_path + std::string(name)
-                                                                              : std::string(name);
   for (;;) {
-    const auto host = e.archive.resolver.ForCreate(target);
-    std::string error = "no folder for " + SjisToUtf8(target);
+    std::string error;
+    const auto host = CreatedFilePath(e, name, role, &error);
     if (host && (c.writer = CreateNewFile(e, *host, &error))) {
       c.kind = CurrentFile::Kind::Created;
       return 0;

@@ -65,8 +65,18 @@ uint32_t SeekGameFile(Engine& e, int64_t distance, SeekMethod method);
 // 1; 0 only when a created file could not replace its target. committed_path receives the
 // host path of a created file.
 int CloseGameFile(Engine& e, std::string* committed_path = nullptr);
-// 0: created (at `DataPath` for a bare name when it is set) and current; -1: not.
-int CreateGameFile(Engine& e, std::string_view name, bool prompt);
+// What a created file is: saved games and register files go to the save folder (--save-dir)
+// when one is set, everything else to the data folder.
+enum class FileRole { Data, Save };
+// 0: created (at `DataPath` for a bare name when it is set; a save with a bare name in the
+// save folder when there is one) and current; -1: not.
+int CreateGameFile(Engine& e, std::string_view name, bool prompt, FileRole role = FileRole::Data);
+// The host path CreateGameFile makes a file of that name at; nullopt (with *error) when there is
+// no folder for it.
+std::optional<std::string> CreatedFilePath(Engine& e, std::string_view name, FileRole role, std::string* error);
+// The host path of a bare name in the save folder (the existing spelling of the name there, if
+// any), or nullopt without a save folder or for a name with a folder part.
+std::optional<std::string> SaveFolderPath(Engine& e, std::string_view name);
 // A new file at a host path that replaces it when committed with CommitNewFile, which also
 // tells the path resolver that the file is there.
 std::unique_ptr<NewFile> CreateNewFile(Engine& e, const std::string& host_path, std::string* error);
@@ -79,7 +89,13 @@ int WriteGameFile(Engine& e, const void* buffer, uint32_t count, uint32_t* writt
 // block but an unpacked SO4 image is kept as it is, with a log note: translators put edited
 // scripts beside the game in either form. The rules are those of archive/script_form.h.
 enum class LoadMode { Packed = 0, Auto = 1, Raw = 2, Script = 3 };
-int SaveWholeFile(Engine& e, std::string_view name, std::span<const uint8_t> data, bool prompt);
+int SaveWholeFile(Engine& e, std::string_view name, std::span<const uint8_t> data, bool prompt,
+                  FileRole role = FileRole::Data);
+// The same with the file's contents in pieces, written one after another. The file replaces
+// the old one only when every piece was written; a replacement that fails asks Retry/Cancel
+// with the write message when prompting.
+int SaveWholeFileParts(Engine& e, std::string_view name, std::span<const std::span<const uint8_t>> parts,
+                       bool prompt, FileRole role = FileRole::Data);
 // Reads the file whole into *buffer (replacing what it held) and unpacks it as the mode says;
 // `LoadedSize` is the delivered length.
 int LoadWholeFile(Engine& e, std::string_view name, std::vector<uint8_t>* buffer, LoadMode mode);
@@ -114,7 +130,11 @@ class StreamFile {
 };
 std::optional<StreamFile> OpenStreamFile(Engine& e, std::string_view name);
 
+// Both names as given. Never copies a file onto itself.
 int CopyDiskFile(Engine& e, std::string_view source, std::string_view destination);
+// Renames or moves a file or folder, names as given; never replaces an existing one (not even
+// one another program makes meanwhile). 1 / 0.
+int RenameGameFile(Engine& e, std::string_view from, std::string_view to);
 
 int GameFileTime(Engine& e, std::string_view name, CalendarTime* time);
 int DiskFileTime(Engine& e, std::string_view name, CalendarTime* time);
@@ -137,6 +157,9 @@ std::optional<std::string> ResolveDiskPath(Engine& e, std::string_view name);
 bool CurrentFileIntact(Engine& e);
 // A note for the log (not a box): why a file was passed over.
 void FileNote(Engine& e, std::string_view text);
+// False, with a note naming the command, when the name lies outside the folders the game's
+// files may be in (a drive no folder stands for, a network path).
+bool ReachesOrNote(Engine& e, std::string_view name, std::string_view command);
 // The Retry/Cancel box for a file: the name followed by suffix. True for Retry.
 bool AskRetry(Engine& e, std::string_view name, std::string_view suffix);
 

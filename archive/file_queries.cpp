@@ -46,6 +46,12 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   return pattern.substr(p) == ".*";
 }
 
+// True when both paths name one file (a link, or two spellings of one name).
+bool SameFile(FileSystem& files, const std::string& a, const std::string& b) {
+  const FileInfo x = files.Stat(a), y = files.Stat(b);
+  return x.kind == FileKind::File && y.kind == FileKind::File && x.device == y.device && x.inode == y.inode;
+}
+
 // Whole seconds, rounded down.
 int64_t Seconds(int64_t ns) { return ns / 1'000'000'000 - (ns % 1'000'000'000 < 0 ? 1 : 0); }
 
@@ -99,12 +105,17 @@ std::optional<StreamFile> OpenStreamFile(Engine& e, std::string_view name) {
 }
 
 int CopyDiskFile(Engine& e, std::string_view source, std::string_view destination) {
+  if (!ReachesOrNote(e, source, "the copy") || !ReachesOrNote(e, destination, "the copy")) return 0;
   PathResolver& r = e.archive.resolver;
   const auto to = r.ForCreate(destination);
   if (!to) return 0;
+  const auto from = r.Find(source, PathKind::File);
+  if (from && SameFile(*e.platform.files, *from, *to)) {
+    FileNote(e, SjisToUtf8(source) + " and " + SjisToUtf8(destination) + " are the same file: it is not copied onto itself");
+    return 0;
+  }
   const std::unique_ptr<NewFile> out = CreateNewFile(e, *to, nullptr);
   if (!out) return 0;
-  const auto from = r.Find(source, PathKind::File);
   HostFile in = from ? OpenHostFile(e, *from, Access::Read) : HostFile();
   if (!in.valid()) return 0;
   std::vector<uint8_t> chunk(kCopyChunk);
@@ -118,6 +129,23 @@ int CopyDiskFile(Engine& e, std::string_view source, std::string_view destinatio
   FileInfo times;
   if (!in.Info(&times) || !CommitNewFile(e, *out, nullptr)) return 0;
   e.platform.files->SetTimes(*to, times.access_ns, times.write_ns);
+  return 1;
+}
+
+int RenameGameFile(Engine& e, std::string_view from, std::string_view to) {
+  if (!ReachesOrNote(e, from, "the rename") || !ReachesOrNote(e, to, "the rename")) return 0;
+  PathResolver& r = e.archive.resolver;
+  FileSystem& files = *e.platform.files;
+  const auto source = r.Find(from, PathKind::Any);
+  const auto target = r.ForCreate(to);
+  if (!source || !target) return 0;
+  if (files.Stat(*target).kind != FileKind::Missing) {
+    FileNote(e, SjisToUtf8(to) + " exists: " + SjisToUtf8(from) + " is not renamed over it");
+    return 0;
+  }
+  r.BeforeMaking(*target);
+  if (!files.RenameNoReplace(*source, *target)) return 0;
+  r.NoteMade(*target);
   return 1;
 }
 
@@ -156,7 +184,11 @@ int FindFileFirst(Engine& e, std::string_view pattern) {
 
   std::vector<FoundFile> entries;
   std::set<std::string> seen;  // the overlay's files hide the game folder's of the same name
-  const auto folders = a.resolver.FoldersOf(*dir);
+  std::vector<std::string> folders = a.resolver.FoldersOf(*dir);
+  // A pattern without a folder also finds the saved games of the save folder.
+  if (folder.empty() && !a.save_folder.empty() && e.platform.files->Stat(a.save_folder).kind == FileKind::Directory) {
+    folders.insert(folders.begin(), a.save_folder);
+  }
   if (!dir->components.empty() && !folders.empty()) {
     for (const char* dots : {".", ".."}) {
       if (WildcardMatch(wildcard, dots)) entries.push_back(Describe(*e.platform.files, folders.front(), dots));

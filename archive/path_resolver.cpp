@@ -251,6 +251,11 @@ std::optional<std::string> PathResolver::Walk(const std::string& root, const std
   return path;
 }
 
+bool PathResolver::Reaches(std::string_view sjis_path) const {
+  const auto path = ParseWindowsPath(sjis_path, current_);
+  return path && !RootsFor(path->drive).empty();
+}
+
 std::optional<std::string> PathResolver::Find(std::string_view sjis_path, PathKind kind) {
   const auto path = ParseWindowsPath(sjis_path, current_);
   if (!path) return std::nullopt;

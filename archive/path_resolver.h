@@ -62,6 +62,9 @@ class PathResolver {
   void SetCurrentDirectory(WindowsPath directory) { current_ = std::move(directory); }
   const WindowsPath& current_directory() const { return current_; }
 
+  // True when the path lies in a folder the drives (or the overlay) stand for: a name that
+  // does not may never be found or made.
+  bool Reaches(std::string_view sjis_path) const;
   // The host path of an existing file or directory, or nullopt.
   std::optional<std::string> Find(std::string_view sjis_path, PathKind kind);
   // The host path where a file of that name is created: the existing file (replaced), or the

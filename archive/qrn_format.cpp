@@ -172,6 +172,16 @@ CalendarTime DosToCalendar(uint16_t date, uint16_t time) {
   return t;
 }
 
+bool ValidCalendarFields(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second,
+                         int64_t milliseconds) {
+  if (year < 1601 || year > 30827 || month < 1 || month > 12 || day < 1) return false;
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
+  return hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60 && milliseconds >= 0 &&
+         milliseconds < 1000;
+}
+
 int64_t LocalCalendarToUnix(const CalendarTime& t) {
   std::tm tm{};
   tm.tm_year = t.year - 1900;

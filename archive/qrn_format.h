@@ -92,6 +92,10 @@ struct CalendarTime {
 
 // All zero when date and time are both zero.
 CalendarTime DosToCalendar(uint16_t date, uint16_t time);
+// True when the fields name a moment the system's file times can hold: a year 1601-30827, a
+// month 1-12, a day of that month, hour, minute, second and milliseconds in their ranges.
+bool ValidCalendarFields(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second,
+                         int64_t milliseconds);
 // Seconds since 1970 of a local calendar time (through the C library's time zone).
 int64_t LocalCalendarToUnix(const CalendarTime& t);
 CalendarTime UnixToLocalCalendar(int64_t seconds);

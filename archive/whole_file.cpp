@@ -170,16 +170,27 @@ Attempt ReadPackedOnce(Engine& e, std::string_view name, std::span<uint8_t> dest
 
 }  // namespace
 
-int SaveWholeFile(Engine& e, std::string_view name, std::span<const uint8_t> data, bool prompt) {
-  if (CreateGameFile(e, name, prompt) != 0) return 0;
-  uint32_t written = 0;
-  if (!WriteGameFile(e, data.data(), static_cast<uint32_t>(data.size()), &written, prompt)) {
-    // Nothing half-written replaces the old file.
-    e.archive.current.writer.reset();
-    CloseGameFile(e);
-    return 0;
+int SaveWholeFile(Engine& e, std::string_view name, std::span<const uint8_t> data, bool prompt, FileRole role) {
+  const std::span<const uint8_t> parts[] = {data};
+  return SaveWholeFileParts(e, name, parts, prompt, role);
+}
+
+int SaveWholeFileParts(Engine& e, std::string_view name, std::span<const std::span<const uint8_t>> parts,
+                       bool prompt, FileRole role) {
+  for (;;) {
+    if (CreateGameFile(e, name, prompt, role) != 0) return 0;
+    for (const std::span<const uint8_t> part : parts) {
+      uint32_t written = 0;
+      if (part.size() > UINT32_MAX || !WriteGameFile(e, part.data(), static_cast<uint32_t>(part.size()), &written, prompt)) {
+        // Nothing half-written replaces the old file.
+        e.archive.current.writer.reset();
+        CloseGameFile(e);
+        return 0;
+      }
+    }
+    if (CloseGameFile(e)) return 1;
+    if (!prompt || !AskRetry(e, name, WriteFailedText())) return 0;
   }
-  return CloseGameFile(e);
 }
 
 int LoadWholeFile(Engine& e, std::string_view name, std::vector<uint8_t>* buffer, LoadMode mode) {

@@ -6,8 +6,9 @@
 #       a pure core: code with no Engine, no script faults and no OS calls of the engine
 #       (decoders, codecs, kernels). A static library of its own, so a fuzz target or a
 #       benchmark of a decoder links it alone.
-#   qelta_layer(NAME [DIR folder] [EXCEPT f...] USES layer...)
-#       every other source of the folder (default: NAME): one subsystem of the engine.
+#   qelta_layer(NAME [DIR folder] [EXCEPT f...] [FILES f...] USES layer...)
+#       every other source of the folder (default: NAME): one subsystem of the engine; with
+#       FILES, only those (a part of a folder that sits above the rest, listed in its EXCEPT).
 #
 # Files are named relative to their folder. The declarations are written to
 # <build>/layers.txt, one line a layer: "name: uses... | files...".
@@ -61,12 +62,19 @@ function(qelta_core name)
 endfunction()
 
 function(qelta_layer name)
-  cmake_parse_arguments(ARG "" "DIR" "EXCEPT;USES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "EXCEPT;FILES;USES;LIBS" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${name})
   endif()
   set(dir ${CMAKE_SOURCE_DIR}/${ARG_DIR})
-  file(GLOB files CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  if(ARG_FILES)
+    set(files)
+    foreach(f IN LISTS ARG_FILES)
+      list(APPEND files ${dir}/${f})
+    endforeach()
+  else()
+    file(GLOB files CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  endif()
   get_property(core_files DIRECTORY PROPERTY QELTA_CORE_FILES)
   foreach(f IN LISTS core_files ARG_EXCEPT)
     if(NOT IS_ABSOLUTE ${f})

@@ -29,6 +29,7 @@ struct ArchiveState;
 struct ImageState;
 struct TextState;
 struct SoundState;
+struct SavedState;
 
 // Where the game is: its executable and the names made from it.
 struct GamePaths {
@@ -69,6 +70,9 @@ struct Engine {
   // What StopEngine does after setting `stopping`: the host destroys the main window, which
   // runs the shutdown and posts the quit message.
   void (*on_stop)(Engine&) = nullptr;
+  // The runtime reset of start-up (host/startup.cpp), which loading a saved game runs again:
+  // the subsystems below the host reach it here.
+  void (*runtime_reset)(Engine&) = nullptr;
 
  private:
   struct Parts;
@@ -82,6 +86,7 @@ struct Engine {
   ImageState& image;
   TextState& text;
   SoundState& sound;
+  SavedState& saved;
 };
 
 // Configuration line n (1-19), Shift-JIS.

@@ -14,5 +14,6 @@ const SubsystemEntries& HostEntries();      // host/scheduler_ops.cpp
 const SubsystemEntries& GraphicsEntries();  // graphics/graphics_entries.cpp
 const SubsystemEntries& TextEntries();      // text/text_entries.cpp
 const SubsystemEntries& SoundEntries();     // sound/sound_entries.cpp
+const SubsystemEntries& ArchiveEntries();   // archive/archive_entries.cpp
 
 }  // namespace qelta

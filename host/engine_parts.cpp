@@ -10,6 +10,7 @@
 #include "image/image_state.h"
 #include "input/input_state.h"
 #include "sound/sound_state.h"
+#include "state/saved_state.h"
 #include "text/text_state.h"
 
 namespace qelta {
@@ -22,6 +23,7 @@ struct Engine::Parts {
   ImageState image;
   TextState text;
   SoundState sound;
+  SavedState saved;
 };
 
 Engine::Engine(const Platform& p)
@@ -33,9 +35,11 @@ Engine::Engine(const Platform& p)
       archive(parts_->archive),
       image(parts_->image),
       text(parts_->text),
-      sound(parts_->sound) {
+      sound(parts_->sound),
+      saved(parts_->saved) {
   FillSubsystemTables(tables, EngineSubsystems());
   on_stop = DestroyMainWindow;
+  runtime_reset = RuntimeReset;
 }
 
 Engine::~Engine() = default;

@@ -24,6 +24,7 @@
 #include "sound/sound_startup.h"
 #include "text/text_startup.h"
 #include "script/script_state.h"
+#include "state/game_state.h"
 #include "input/input_state.h"
 #include "host/host_state.h"
 
@@ -112,6 +113,7 @@ void RuntimeReset(Engine& e) {
   e.host.window.activation_handling = 1;
   GraphicsRuntimeReset(e);
   TextRuntimeReset(e);
+  ClearSnapshots(e);
   e.scheduler.continuous_run = 0;
   e.scheduler.immediate_run = 0;
 }
@@ -171,6 +173,7 @@ void Shutdown(Engine& e) {
   SoundShutdown(e);
   DestroyAllMenus(e);
   ShutdownFileAccess(e);
+  ClearSnapshots(e);
   h.instance_lock.reset();
   e.script.image.reset();
   ReleaseGosubTextStack(e);

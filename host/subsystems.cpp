@@ -8,6 +8,7 @@ std::span<const SubsystemEntries* const> EngineSubsystems() {
       &GraphicsEntries(),
       &TextEntries(),
       &SoundEntries(),
+      &ArchiveEntries(),
   };
   return all;
 }

@@ -114,6 +114,9 @@ class FileSystem {
   virtual bool MakeFolder(const std::string& path) = 0;
   virtual bool Remove(const std::string& path) = 0;
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
+  // Renames unless something already has the new name; false then, and the target is untouched
+  // even when another program makes it in the meantime.
+  virtual bool RenameNoReplace(const std::string& from, const std::string& to) = 0;
   virtual bool SetTimes(const std::string& path, int64_t access_ns, int64_t write_ns) = 0;
   // Takes away every write permission.
   virtual bool SetReadOnly(const std::string& path) = 0;
@@ -123,6 +126,10 @@ class FileSystem {
   // cannot be taken (*why says which).
   virtual std::unique_ptr<HeldLock> LockInstance(std::string_view name, std::string* why,
                                                  bool* held_elsewhere = nullptr) = 0;
+  // An exclusive lock on the file at path (made when missing) between the processes that take
+  // the same lock: a change of a shared file is made under it. Waits up to timeout_ms for
+  // another holder; null with *why when it could not be had.
+  virtual std::unique_ptr<HeldLock> LockForChange(const std::string& path, int timeout_ms, std::string* why) = 0;
 };
 
 // ---- helpers over any file system ------------------------------------------------------------

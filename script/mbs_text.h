@@ -38,4 +38,11 @@ int32_t ParseDecimal(std::string_view text);
 // value's 32 bits unsigned.
 std::string FormatInRadix(int32_t value, int radix);
 
+// _mbbtombc over a text: every single-byte character that has a double-byte form in code page
+// 932 (the printable ASCII characters and the half-width katakana) becomes that form; double-byte
+// characters stay as they are, and so do bytes without a form.
+std::string ToFullWidth(std::string_view text);
+// The double-byte form of a single byte, or 0 when it has none.
+uint16_t FullWidthOf(uint8_t byte);
+
 }  // namespace qelta::mbs

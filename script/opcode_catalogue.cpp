@@ -54,6 +54,14 @@ std::vector<OpcodeInfo> JoinFamilies() {
       VolumeOps(),
       MusicOps(),
       ChoiceIconMemberOps(),
+      RegisterFileOps(),
+      RegistryOps(),
+      SaveOps(),
+      SnapshotOps(),
+      FileTimeOps(),
+      ArchiveLibraryOps(),
+      TextLineOps(),
+      CopyOps(),
   };
   for (auto family : families) {
     all.insert(all.end(), family.begin(), family.end());

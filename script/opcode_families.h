@@ -55,5 +55,13 @@ std::span<const OpcodeInfo> ChoiceIconMemberOps();  // text/choice_icon_members.
 int Extend00(Engine& e);  // graphics/extension_ops.cpp
 int Extend01(Engine& e);
 int Extend02(Engine& e);
+std::span<const OpcodeInfo> RegisterFileOps();      // state/register_file_ops.cpp
+std::span<const OpcodeInfo> RegistryOps();          // state/registry_ops.cpp
+std::span<const OpcodeInfo> SaveOps();              // state/save_ops.cpp
+std::span<const OpcodeInfo> SnapshotOps();          // state/snapshots.cpp
+std::span<const OpcodeInfo> FileTimeOps();          // archive/file_time_ops.cpp
+std::span<const OpcodeInfo> ArchiveLibraryOps();    // archive/archive_lib_ops.cpp
+std::span<const OpcodeInfo> TextLineOps();          // archive/text_line_ops.cpp
+std::span<const OpcodeInfo> CopyOps();              // archive/copy_ops.cpp
 
 }  // namespace qelta

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/sjis.h"
 #include "engine/script_fault.h"
 #include "script/script_state.h"
 
@@ -39,7 +40,7 @@ uint64_t WriteBytes(Engine& e, uint64_t address, std::string_view bytes) {
   if (address >= m.size) return 0;
   const uint64_t n = std::min<uint64_t>(bytes.size(), m.size - address);
   // memmove: the bytes may come from the register memory itself.
-  std::memmove(m.data + address, bytes.data(), n);
+  if (n > 0) std::memmove(m.data + address, bytes.data(), n);
   return n;
 }
 
@@ -49,6 +50,22 @@ uint64_t FillBytes(Engine& e, uint64_t address, uint8_t byte, uint64_t count) {
   const uint64_t n = std::min<uint64_t>(count, m.size - address);
   std::memset(m.data + address, byte, n);
   return n;
+}
+
+void WriteTextInRegister(Engine& e, int64_t n, int64_t offset, std::string_view text) {
+  if (offset < 0 || offset >= kStringRegisterBytes) {
+    ThrowScriptFault("offset " + std::to_string(offset) + " lies outside the " + std::to_string(kStringRegisterBytes) +
+                     " bytes of a string register");
+  }
+  const uint64_t address = StringAddress(e, n, offset);
+  const size_t room = static_cast<size_t>(kStringRegisterBytes - offset - 1);  // and the NUL
+  size_t fits = 0;
+  while (fits < text.size()) {
+    const size_t length = SjisCharLength(text, fits);
+    if (fits + length > room) break;
+    fits += length;
+  }
+  WriteText(e, address, text.substr(0, fits));
 }
 
 }  // namespace qelta

@@ -45,4 +45,9 @@ inline void WriteText(Engine& e, uint64_t address, std::string_view text) {
   if (WriteBytes(e, address, text) == text.size()) FillBytes(e, address + text.size(), 0, 1);
 }
 
+// Writes the text and its NUL into string register n from byte `offset` on, inside the
+// register's 256 bytes: a text too long is cut before the first character that does not fit.
+// A register number outside 0-1023 or an offset outside 0-255 raises ScriptFault.
+void WriteTextInRegister(Engine& e, int64_t n, int64_t offset, std::string_view text);
+
 }  // namespace qelta

@@ -1,269 +1,209 @@
 #include "state/registry_store.h"
 
-#include <cctype>
-#include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <sstream>
 
-#include "engine/error.h"
 #include "base/encoding.h"
-#include "base/sjis.h"
+#include "engine/error.h"
+#include "state/saved_state.h"
 
 namespace qelta {
 namespace {
 
-const char* const kRootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS",
-                                  "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG", "HKEY_DYN_DATA"};
-
-std::string Fold(std::string_view utf8) {
-  std::string out(utf8);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
+// The message of a failing call, with Retry and Cancel. True for Retry.
+bool AskRetry(Engine& e, const char* utf8) {
+  return ReportError(e, Sjis(utf8), BoxIcon::Warning, BoxButtons::RetryCancel) == BoxAnswer::Retry;
 }
 
-struct StoredValue {
-  std::string name;  // UTF-8, empty for the default value
-  RegistryValue value;
-};
-struct StoredKey {
-  std::string path;  // UTF-8, with the root name
-  std::map<std::string, StoredValue> values;  // by folded name
-};
-// By folded key path.
-using Store = std::map<std::string, StoredKey>;
-
-std::string KeyPath(int root, std::string_view sjis_key) {
-  std::string path = kRootNames[root];
-  std::string key = SjisToUtf8(sjis_key);
-  while (!key.empty() && key.back() == '\\') key.pop_back();
-  if (!key.empty()) path += "\\" + key;
-  return path;
+void Note(Engine& e, const std::string& text) {
+  if (e.platform.log) e.platform.log->WriteLine("note\t" + std::to_string(e.platform.events->TickCount()) + "\t" + text);
 }
 
-std::string Quote(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
-  }
-  return out + "\"";
+bool SameFile(const FileInfo& a, const FileInfo& b) {
+  return a.kind == b.kind && a.device == b.device && a.inode == b.inode && a.size == b.size && a.write_ns == b.write_ns;
 }
 
-// Reads "..." at pos; false when it does not close.
-bool Unquote(const std::string& line, size_t* pos, std::string* out) {
-  if (*pos >= line.size() || line[*pos] != '"') return false;
-  for (size_t i = *pos + 1; i < line.size(); ++i) {
-    if (line[i] == '\\' && i + 1 < line.size()) {
-      *out += line[++i];
-    } else if (line[i] == '"') {
-      *pos = i + 1;
-      return true;
-    } else {
-      *out += line[i];
-    }
+// The location of a path whose key can be opened; nullopt (with a note for the log) otherwise.
+std::optional<RegistryLocation> Locate(Engine& e, std::string_view path) {
+  auto loc = SplitRegistryPath(path);
+  if (!loc) {
+    Note(e, "the registry path \"" + SjisToUtf8(path) + "\" does not start with a root digit 0-6 and \":\\\"");
+    return std::nullopt;
   }
-  return false;
-}
-
-bool ParseValue(const std::string& text, RegistryValue* v) {
-  if (!text.empty() && text[0] == '"') {
-    size_t pos = 0;
-    std::string utf8;
-    if (!Unquote(text, &pos, &utf8) || pos != text.size()) return false;
-    const std::string sjis = Utf8ToSjis(utf8);
-    v->type = RegistryType::String;
-    v->data.assign(sjis.begin(), sjis.end());
-    v->data.push_back(0);
-    return true;
+  if (!RegistryRootOpens(loc->root)) {
+    Note(e, std::string("the registry root ") + RegistryRootName(loc->root) + " holds no keys");
+    return std::nullopt;
   }
-  if (text.rfind("dword:", 0) == 0 && text.size() == 14) {
-    char* end = nullptr;
-    const unsigned long n = std::strtoul(text.c_str() + 6, &end, 16);
-    if (*end != '\0') return false;
-    v->type = RegistryType::Dword;
-    v->data = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
-    return true;
-  }
-  if (text.rfind("hex:", 0) == 0) {
-    v->type = RegistryType::Binary;
-    v->data.clear();
-    std::stringstream bytes(text.substr(4));
-    std::string byte;
-    while (std::getline(bytes, byte, ',')) {
-      if (byte.size() != 2 || !std::isxdigit(static_cast<unsigned char>(byte[0])) ||
-          !std::isxdigit(static_cast<unsigned char>(byte[1]))) {
-        return false;
-      }
-      v->data.push_back(static_cast<uint8_t>(std::strtoul(byte.c_str(), nullptr, 16)));
-    }
-    return true;
-  }
-  return false;
-}
-
-std::string ValueText(const RegistryValue& v) {
-  char buffer[16];
-  switch (v.type) {
-    case RegistryType::String: {
-      std::string sjis(v.data.begin(), v.data.end());
-      sjis = sjis.substr(0, sjis.find('\0'));
-      return Quote(SjisToUtf8(sjis));
-    }
-    case RegistryType::Dword: {
-      uint32_t n = 0;
-      for (size_t i = 0; i < 4 && i < v.data.size(); ++i) n |= uint32_t(v.data[i]) << (8 * i);
-      std::snprintf(buffer, sizeof buffer, "dword:%08x", n);
-      return buffer;
-    }
-    case RegistryType::Binary: {
-      std::string out = "hex:";
-      for (size_t i = 0; i < v.data.size(); ++i) {
-        std::snprintf(buffer, sizeof buffer, i ? ",%02x" : "%02x", v.data[i]);
-        out += buffer;
-      }
-      return out;
-    }
-  }
-  return "\"\"";
-}
-
-// The store from its file; a missing file is an empty store. False when the file cannot be
-// read or is not in the store's layout (it is then never overwritten).
-bool Load(const Engine& e, Store* store) {
-  std::vector<uint8_t> bytes;
-  const std::string file = RegistryStoreFile(e);
-  FileSystem& files = *e.platform.files;
-  if (files.Stat(file).kind == FileKind::Missing) return true;
-  if (!ReadWholeFile(files, file, &bytes, nullptr)) return false;
-  std::stringstream in(std::string(bytes.begin(), bytes.end()));
-  std::string line;
-  StoredKey* key = nullptr;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == ';') continue;
-    if (line[0] == '[') {
-      if (line.back() != ']') return false;
-      const std::string path = line.substr(1, line.size() - 2);
-      key = &(*store)[Fold(path)];
-      key->path = path;
-      continue;
-    }
-    if (!key) return false;
-    std::string name;
-    size_t pos = 0;
-    if (line[0] == '@') {
-      pos = 1;
-    } else if (!Unquote(line, &pos, &name)) {
-      return false;
-    }
-    if (pos >= line.size() || line[pos] != '=') return false;
-    StoredValue v{name, {}};
-    if (!ParseValue(line.substr(pos + 1), &v.value)) return false;
-    key->values[Fold(name)] = std::move(v);
-  }
-  return true;
-}
-
-bool Save(const Engine& e, const Store& store) {
-  std::string text = "; qelta registry store: the registry values the games have written\n";
-  for (const auto& [folded, key] : store) {
-    text += "\n[" + key.path + "]\n";
-    for (const auto& [vf, v] : key.values) {
-      text += (v.name.empty() ? std::string("@") : Quote(v.name)) + "=" + ValueText(v.value) + "\n";
-    }
-  }
-  const std::string file = RegistryStoreFile(e);
-  FileSystem& files = *e.platform.files;
-  MakeFolders(files, file.substr(0, file.find_last_of('/')));
-  return WriteWholeFile(files, file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), nullptr);
-}
-
-bool AskRetry(Engine& e, const char* text) {
-  return ReportError(e, Utf8ToSjis(text), BoxIcon::Warning, BoxButtons::RetryCancel) == BoxAnswer::Retry;
-}
-
-}  // namespace
-
-std::optional<RegistryLocation> SplitRegistryPath(std::string_view path) {
-  if (path.size() < 3 || path[0] < '0' || path[0] > '6') return std::nullopt;
-  RegistryLocation loc;
-  loc.root = path[0] - '0';
-  std::string_view rest = path.substr(3);
-  if (!rest.empty() && rest[0] == '\\') rest.remove_prefix(1);
-  loc.whole = std::string(rest);
-  const size_t last = FindLastSjisByte(rest, '\\');
-  if (last == std::string_view::npos) {
-    loc.key = loc.value = std::string(rest);
-  } else {
-    loc.key = std::string(rest.substr(0, last));
-    loc.value = std::string(rest.substr(last + 1));
+  if (loc->no_separator) {
+    Note(e, "the registry path \"" + SjisToUtf8(path) + "\" names no key: its value is taken from the root key");
   }
   return loc;
 }
 
-std::string RegistryStoreFile(const Engine& e) {
-  std::string dir = e.options.config_dir;
+// The store as its file holds it now; a note when it cannot be read.
+RegistryStore* Fresh(Engine& e) {
+  RegistryStore& store = EngineRegistry(e);
+  std::string error;
+  if (store.Refresh(&error)) return &store;
+  Note(e, error);
+  return nullptr;
+}
+
+// Applies a change to the engine's store; Failed after a note.
+RegistryStore::Change Apply(Engine& e, const std::function<bool(RegistryDocument&)>& change) {
+  std::string error;
+  const RegistryStore::Change result = EngineRegistry(e).Apply(change, &error);
+  if (result == RegistryStore::Change::Failed) Note(e, error);
+  return result;
+}
+
+}  // namespace
+
+bool RegistryStore::ReadIfChanged(std::string* error) {
+  const FileInfo now = files_.Stat(file_);
+  if (known_ && SameFile(now, read_as_)) return true;
+  RegistryDocument fresh;
+  if (now.kind == FileKind::Missing) {
+    document_ = fresh;
+    read_as_ = now;
+    known_ = true;
+    return true;
+  }
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (!ReadWholeFile(files_, file_, &bytes, &why)) {
+    if (error) *error = "the registry store " + why;
+    known_ = false;
+    return false;
+  }
+  if (!RegistryDocument::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &fresh,
+                               &why)) {
+    if (error) *error = "the registry store " + file_ + " is not in the store's layout (" + why + "); it is left as it is";
+    known_ = false;
+    return false;
+  }
+  document_ = std::move(fresh);
+  read_as_ = now;
+  known_ = true;
+  return true;
+}
+
+bool RegistryStore::Refresh(std::string* error) { return ReadIfChanged(error); }
+
+RegistryStore::Change RegistryStore::Apply(const std::function<bool(RegistryDocument&)>& change, std::string* error) {
+  const size_t slash = file_.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) MakeFolders(files_, file_.substr(0, slash));
+  const std::unique_ptr<HeldLock> lock = files_.LockForChange(file_ + ".lock", kLockTimeoutMs, error);
+  if (!lock) return Change::Failed;
+  // Another process may have changed the file since it was last read, up to a moment ago.
+  known_ = false;
+  if (!ReadIfChanged(error)) return Change::Failed;
+  RegistryDocument changed = document_;
+  if (!change(changed)) return Change::Refused;
+  const std::string text = changed.Format();
+  if (!WriteWholeFile(files_, file_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error)) {
+    return Change::Failed;
+  }
+  document_ = std::move(changed);
+  read_as_ = files_.Stat(file_);
+  known_ = true;
+  return Change::Done;
+}
+
+std::string RegistryStoreFile(const Engine& e) { return RegistryStoreFileIn(e.options.config_dir); }
+
+std::string RegistryStoreFileIn(std::string dir) {
   if (dir.empty()) {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     const char* home = std::getenv("HOME");
     if (xdg && *xdg) dir = std::string(xdg) + "/qelta";
     else dir = std::string(home && *home ? home : ".") + "/.config/qelta";
   }
-  if (dir.back() == '/') dir.pop_back();
+  if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   return dir + "/registry.reg";
+}
+
+RegistryStore& EngineRegistry(Engine& e) {
+  std::unique_ptr<RegistryStore>& store = e.saved.registry;
+  const std::string file = RegistryStoreFile(e);
+  if (!store || store->file() != file) store = std::make_unique<RegistryStore>(*e.platform.files, file);
+  return *store;
 }
 
 bool RegistryExists(Engine& e, std::string_view path) {
   const auto loc = SplitRegistryPath(path);
-  Store store;
-  if (!loc || !Load(e, &store)) return false;
-  const std::string whole = Fold(KeyPath(loc->root, loc->whole));
-  for (const auto& [folded, key] : store) {
-    if (folded == whole || folded.rfind(whole + "\\", 0) == 0) return true;  // a key or one of its parents
-  }
-  const auto key = store.find(Fold(KeyPath(loc->root, loc->key)));
-  return key != store.end() && key->second.values.count(Fold(SjisToUtf8(loc->value)));
+  if (!loc || !RegistryRootOpens(loc->root)) return false;
+  const RegistryStore* store = Fresh(e);
+  if (!store) return false;
+  const RegistryDocument& doc = store->document();
+  if (doc.HasKey(loc->root, loc->whole)) return true;
+  return doc.FindValue(loc->root, loc->key, loc->value) != nullptr;
 }
 
 int RegistryRead(Engine& e, std::string_view path, RegistryValue* value) {
-  const auto loc = SplitRegistryPath(path);
   for (;;) {
-    Store store;
-    if (!loc || !Load(e, &store) || !store.count(Fold(KeyPath(loc->root, loc->key)))) {
+    const auto loc = Locate(e, path);
+    const RegistryStore* store = loc ? Fresh(e) : nullptr;
+    if (!store || !store->document().HasKey(loc->root, loc->key)) {
       if (!AskRetry(e, "RegOpenKeyExができません")) return 0;
       continue;
     }
-    const StoredKey& key = store.at(Fold(KeyPath(loc->root, loc->key)));
-    const auto it = key.values.find(Fold(SjisToUtf8(loc->value)));
-    if (it == key.values.end()) {
+    const RegistryDocument::Value* found = store->document().FindValue(loc->root, loc->key, loc->value);
+    if (!found) {
       if (!AskRetry(e, "RegQueryValueExができません")) return 0;
       continue;
     }
-    *value = it->second.value;
+    *value = found->value;
     return 1;
   }
 }
 
-int RegistryWriteString(Engine& e, std::string_view path, std::string_view text) {
-  const auto loc = SplitRegistryPath(path);
+int RegistryWrite(Engine& e, std::string_view path, RegistryValue value) {
   for (;;) {
-    Store store;
-    if (!loc || !Load(e, &store)) {
+    const auto loc = Locate(e, path);
+    if (!loc || !Fresh(e)) {
       if (!AskRetry(e, "RegCreateKeyExができません")) return 0;
       continue;
     }
-    StoredKey& key = store[Fold(KeyPath(loc->root, loc->key))];
-    key.path = KeyPath(loc->root, loc->key);
-    StoredValue v{SjisToUtf8(loc->value), {}};
-    v.value.type = RegistryType::String;
-    v.value.data.assign(text.begin(), text.end());
-    v.value.data.push_back(0);
-    key.values[Fold(v.name)] = std::move(v);
-    if (Save(e, store)) return 1;
+    const auto result = Apply(e, [&](RegistryDocument& doc) {
+      doc.SetValue(loc->root, loc->key, loc->value, value);
+      return true;
+    });
+    if (result == RegistryStore::Change::Done) return 1;
     if (!AskRetry(e, "RegSetValueExができません")) return 0;
+  }
+}
+
+int RegistryWriteString(Engine& e, std::string_view path, std::string_view text) {
+  RegistryValue v{RegistryType::String, std::vector<uint8_t>(text.begin(), text.end())};
+  v.data.push_back(0);
+  return RegistryWrite(e, path, std::move(v));
+}
+
+int RegistryWriteDword(Engine& e, std::string_view path, uint32_t n) {
+  return RegistryWrite(e, path, {RegistryType::Dword, {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)}});
+}
+
+int RegistryWriteBinary(Engine& e, std::string_view path, std::span<const uint8_t> bytes) {
+  return RegistryWrite(e, path, {RegistryType::Binary, std::vector<uint8_t>(bytes.begin(), bytes.end())});
+}
+
+int RegistryDelete(Engine& e, std::string_view path) {
+  for (;;) {
+    const auto loc = Locate(e, path);
+    const RegistryStore* store = loc ? Fresh(e) : nullptr;
+    if (store && !loc->whole.empty() && store->document().HasKey(loc->root, loc->whole)) {
+      const auto result = Apply(e, [&](RegistryDocument& doc) { return doc.DeleteKey(loc->root, loc->whole); });
+      if (result == RegistryStore::Change::Done) return 1;
+      if (!AskRetry(e, "RegDeleteKeyができません")) return 0;
+      continue;
+    }
+    if (!store || !store->document().HasKey(loc->root, loc->key)) {
+      if (!AskRetry(e, "RegOpenKeyExができません")) return 0;
+      continue;
+    }
+    const auto result = Apply(e, [&](RegistryDocument& doc) { return doc.DeleteValue(loc->root, loc->key, loc->value); });
+    if (result == RegistryStore::Change::Done) return 1;
+    if (!AskRetry(e, "RegDeleteValueができません")) return 0;
   }
 }
 

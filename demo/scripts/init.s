@@ -28,11 +28,13 @@
       _let R200, 0                      ; the timer event draws a bar that grows
       _timer_interval 1
       _timer_event on_timer
+      _gosub_text "OFFER.SO4"           ; a saved tour is offered on the next start
 
       _load_lib 0, "STRIPES.SO4"        ; a lib file: loaded once, called by the scene
       _gosub_text "SCENE.SO4"           ; the scene: another script file
       _gosub_text "TALK.SO4"            ; text, typed with click waits
       _gosub_text "QUESTION.SO4"        ; a question with three choices and a star
+      _gosub_text "SAVES.SO4"           ; the tour is saved at the choice
       _gosub_text "CREST.SO4"           ; a palette picture, saved and loaded back
       _timer_event_off
       _gosub_text "STAGE.SO4"           ; night: transitions, chips, sprites, lines, a blinking mark

@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace qelta {
 namespace {
@@ -70,6 +72,31 @@ std::unique_ptr<HeldLock> LockFile(const std::string& path, std::string* why, bo
     }
     ::close(fd);
     return nullptr;
+  }
+  return std::make_unique<FileLock>(fd);
+}
+
+std::unique_ptr<HeldLock> LockFileWaiting(const std::string& path, int timeout_ms, std::string* why) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (why) *why = "cannot create the lock " + path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  // Holders keep the lock for the few milliseconds of one change: poll rather than block, so
+  // that a holder that hangs cannot hang this process too.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    if ((error != EWOULDBLOCK && error != EINTR) || std::chrono::steady_clock::now() >= give_up) {
+      if (why) {
+        *why = error == EWOULDBLOCK ? "another process holds " + path + " for longer than " +
+                                          std::to_string(timeout_ms) + " ms"
+                                    : "cannot take the lock " + path + ": " + std::strerror(error);
+      }
+      ::close(fd);
+      return nullptr;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return std::make_unique<FileLock>(fd);
 }

@@ -17,5 +17,8 @@ std::string InstanceLockPath(std::string_view name_sjis);
 // file cannot be made (*why, when given, says which). The lock is held per open file, so a lock
 // this process holds already counts as held elsewhere too.
 std::unique_ptr<HeldLock> LockFile(const std::string& path, std::string* why = nullptr, bool* held_elsewhere = nullptr);
+// Takes the lock of that file (made when missing, never through a link), waiting up to
+// timeout_ms while another process holds it; null with *why when it could not be had.
+std::unique_ptr<HeldLock> LockFileWaiting(const std::string& path, int timeout_ms, std::string* why = nullptr);
 
 }  // namespace qelta

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>  // renameat2
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -135,6 +136,21 @@ bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool PosixFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: a second name made exclusively, then the old one removed.
+  // A folder cannot have two names; it is renamed only while nothing has the new name.
+  struct stat st;
+  if (::lstat(from.c_str(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) {
+    if (::lstat(to.c_str(), &st) == 0 || errno != ENOENT) return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
+  }
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  return ::unlink(from.c_str()) == 0;
+}
+
 bool PosixFileSystem::SetTimes(const std::string& path, int64_t access_ns, int64_t write_ns) {
   auto at = [](int64_t ns) {
     int64_t seconds = ns / 1'000'000'000, rest = ns % 1'000'000'000;
@@ -163,6 +179,10 @@ bool PosixFileSystem::FreeBytes(const std::string& path, uint64_t* bytes) {
 std::unique_ptr<HeldLock> PosixFileSystem::LockInstance(std::string_view name, std::string* why,
                                                         bool* held_elsewhere) {
   return LockFile(InstanceLockPath(name), why, held_elsewhere);
+}
+
+std::unique_ptr<HeldLock> PosixFileSystem::LockForChange(const std::string& path, int timeout_ms, std::string* why) {
+  return LockFileWaiting(path, timeout_ms, why);
 }
 
 PosixFileSystem& RealDisk() {

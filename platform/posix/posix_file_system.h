@@ -21,11 +21,13 @@ class PosixFileSystem : public FileSystem {
   bool MakeFolder(const std::string& path) override;
   bool Remove(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to) override;
+  bool RenameNoReplace(const std::string& from, const std::string& to) override;
   bool SetTimes(const std::string& path, int64_t access_ns, int64_t write_ns) override;
   bool SetReadOnly(const std::string& path) override;
 
   std::unique_ptr<HeldLock> LockInstance(std::string_view name, std::string* why,
                                          bool* held_elsewhere = nullptr) override;
+  std::unique_ptr<HeldLock> LockForChange(const std::string& path, int timeout_ms, std::string* why) override;
 };
 
 // The real disk (it keeps no state: one serves every user).

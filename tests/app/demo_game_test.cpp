@@ -13,13 +13,38 @@
 namespace qelta::test {
 namespace {
 
-// The player's clicks through the demo's click waits: one every 20 ticks.
-std::string Clicks(const TempDir& dir) {
+// The player's clicks through the demo's click waits: one every 20 ticks in the middle of the
+// screen; the first two at x (the left half answers the offer of a saved tour by loading it; the
+// first click may only hurry the offer's text).
+std::string Clicks(const TempDir& dir, int x = 400) {
   std::string text;
-  for (int tick = 20; tick <= 400; tick += 20) text += std::to_string(tick) + " click 400 300\n";
-  const std::string path = dir / "clicks.txt";
+  for (int tick = 20; tick <= 400; tick += 20) {
+    text += std::to_string(tick) + " click " + std::to_string(tick <= 40 ? x : 400) + " 300\n";
+  }
+  const std::string path = dir / ("clicks" + std::to_string(x) + ".txt");
   WriteFile(path, text);
   return path;
+}
+
+// A headless run of the demo that leaves nothing behind in the build: the game's data (its
+// saved tour, its saved picture) go to the test's own folder unless the test names one, and a
+// run that stops answering ends at a tick limit instead of hanging the suite.
+ProcessResult RunDemo(std::vector<std::string> args, const std::string& dir) {
+  auto has = [&](const char* option) {
+    for (const std::string& a : args)
+      if (a == option) return true;
+    return false;
+  };
+  if (!has("--data-dir")) args.insert(args.begin(), {"--data-dir", dir + "/data"});
+  if (!has("--ticks")) args.insert(args.begin(), {"--ticks", "4000"});
+  return RunQelta(args, dir);
+}
+
+int32_t DumpedRegister(const std::string& dump, size_t index) {
+  const std::string bytes = ReadFile(dump);
+  int32_t v = 0;
+  if (bytes.size() >= 4 * (index + 1)) std::memcpy(&v, bytes.data() + 4 * index, 4);
+  return v;
 }
 
 TEST(DemoGame, RunsHeadlessToItsEndWithoutAMessage) {
@@ -30,7 +55,7 @@ TEST(DemoGame, RunsHeadlessToItsEndWithoutAMessage) {
     args.push_back("--shot");
     args.push_back(std::to_string(tick) + ":" + (dir / ("shot" + std::to_string(tick) + ".png")));
   }
-  const ProcessResult r = RunQelta(args, dir.path());
+  const ProcessResult r = RunDemo(args, dir.path());
   ASSERT_EQ(r.exit_status, 0) << r.output;
   const std::string text = ReadFile(log);
   EXPECT_EQ(text.find("box\t"), std::string::npos) << text;
@@ -40,6 +65,8 @@ TEST(DemoGame, RunsHeadlessToItsEndWithoutAMessage) {
   // The crest, a palette picture, was saved with the sky around it and loaded back beside it:
   // some shot shows the two side by side, the same pixel for pixel.
   EXPECT_EQ(ReadFile(data + "/SNAPSHOT.BMP").size(), 140u * 420 + 56);
+  // The tour's state was saved, packed.
+  EXPECT_EQ(ReadFile(data + "/DEMO.SAV").substr(0, 4), std::string("\x00\xFF\x80\x01", 4));
   int crest_shots = 0;
   for (int tick = 40; tick <= 400; tick += 4) {
     PngPicture shot;
@@ -64,7 +91,7 @@ TEST(DemoGame, TheNightSceneShowsChipsSpritesLinesAndABlinkingMark) {
     args.push_back("--shot");
     args.push_back(std::to_string(tick) + ":" + (dir / ("shot" + std::to_string(tick) + ".png")));
   }
-  const ProcessResult r = RunQelta(args, dir.path());
+  const ProcessResult r = RunDemo(args, dir.path());
   ASSERT_EQ(r.exit_status, 0) << r.output;
   const std::string log = ReadFile(dir / "log.txt");
   EXPECT_EQ(log.find("box\t"), std::string::npos) << log;
@@ -124,7 +151,7 @@ TEST(DemoGame, TheQuestionIsAnsweredWithTheKeyboardOrTheMouse) {
     WriteFile(input, std::string("20 click 400 500\n40 click 400 500\n60 click 400 500\n80 click 400 500\n") +
                          c.after_the_talk + rest);
     const ProcessResult r =
-        RunQelta({"--headless", "--input", input, "--log", log, "--dump-registers", registers}, dir.path());
+        RunDemo({"--headless", "--input", input, "--log", log, "--dump-registers", registers}, dir.path());
     ASSERT_EQ(r.exit_status, 0) << r.output;
     EXPECT_EQ(Answer(ReadFile(registers)), c.answer) << c.after_the_talk;
     const std::string text = ReadFile(log);
@@ -137,7 +164,7 @@ TEST(DemoGame, TheMenuBarAndTheRightButtonsPopupAreAnswered) {
   TempDir dir;
   const std::string input = dir / "input.txt", log = dir / "log.txt";
   WriteFile(input, std::string("30 click 700 100 right\n40 menu 1001\n50 menu 1002\n"));
-  const ProcessResult r = RunQelta({"--headless", "--input", input, "--answers", "1101,ok", "--log", log}, dir.path());
+  const ProcessResult r = RunDemo({"--headless", "--input", input, "--answers", "1101,ok", "--log", log}, dir.path());
   ASSERT_EQ(r.exit_status, 0) << r.output;
   EXPECT_EQ(ReadFile(log),
             "popup\t30\t月を隠す(&H)=1101, 月を出す(&S)=1102\t1101\n"
@@ -150,7 +177,7 @@ TEST(DemoGame, TheMenuBarAndTheRightButtonsPopupAreAnswered) {
 TEST(DemoGame, TheTourIsHeardAndItsMusicFadesOut) {
   TempDir dir;
   const std::string mix = dir / "mix.wav";
-  const ProcessResult r = RunQelta({"--headless", "--input", Clicks(dir), "--audio-dump", mix}, dir.path());
+  const ProcessResult r = RunDemo({"--headless", "--input", Clicks(dir), "--audio-dump", mix}, dir.path());
   ASSERT_EQ(r.exit_status, 0) << r.output;
   const std::string wav = ReadFile(mix);
   ASSERT_GT(wav.size(), 44u);
@@ -163,11 +190,35 @@ TEST(DemoGame, TheTourIsHeardAndItsMusicFadesOut) {
   for (size_t i = samples.size() - 2 * 4410; i < samples.size(); ++i) ASSERT_EQ(samples[i], 0) << i;
 }
 
+// The next start offers the saved game: a click on the left half loads it (the tour goes on
+// from the saved state and says so: register 315), one on the right half starts anew.
+TEST(DemoGame, TheNextStartOffersTheSavedTour) {
+  TempDir dir;
+  const std::string data = dir / "data", dump = dir / "registers.bin";
+  auto tour = [&](int x) {
+    const std::string log = dir / "log.txt";
+    const ProcessResult r = RunDemo(
+        {"--headless", "--input", Clicks(dir, x), "--log", log, "--data-dir", data, "--dump-registers", dump}, dir.path());
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    const std::string text = ReadFile(log);
+    EXPECT_EQ(text.find("box\t"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tquit\n"), std::string::npos) << text;
+    return DumpedRegister(dump, 315);
+  };
+  EXPECT_EQ(tour(400), 0) << "the first tour: nothing to load";
+  const std::string saved = ReadFile(data + "/DEMO.SAV");
+  ASSERT_FALSE(saved.empty());
+  EXPECT_EQ(tour(200), 1) << "loaded";
+  EXPECT_EQ(ReadFile(data + "/DEMO.SAV"), saved) << "a loaded tour does not save again";
+  EXPECT_EQ(tour(400), 0) << "declined";
+  EXPECT_EQ(DumpedRegister(dump, 311), 1) << "the offer was made";
+}
+
 TEST(DemoGame, AKeyEndsTheTourEarly) {
   TempDir dir;
   const std::string input = dir / "input.txt", log = dir / "log.txt";
   WriteFile(input, std::string("5 key ESCAPE\n"));
-  const ProcessResult r = RunQelta({"--headless", "--input", input, "--log", log}, dir.path());
+  const ProcessResult r = RunDemo({"--headless", "--input", input, "--log", log}, dir.path());
   ASSERT_EQ(r.exit_status, 0) << r.output;
   EXPECT_EQ(ReadFile(log), "end\t5\tquit\n");
 }
@@ -182,7 +233,7 @@ TEST(DemoGame, ClosingItWhileTheTimerEventIsDueEndsTheTourQuietly) {
       TempDir dir;
       const std::string input = dir / "input.txt", log = dir / "log.txt";
       WriteFile(input, std::to_string(tick) + " " + event + "\n");
-      const ProcessResult r = RunQelta(
+      const ProcessResult r = RunDemo(
           {"--headless", "--ticks", "400", "--input", input, "--log", log, "--answers", "ok"}, dir.path());
       EXPECT_EQ(r.exit_status, 0) << r.output;
       const std::string text = ReadFile(log);

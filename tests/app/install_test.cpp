@@ -16,7 +16,7 @@ TEST(Install, APrefixGetsTheProgramsTheDemoGameAndADesktopEntry) {
       RunProgram(QELTA_CMAKE_COMMAND, {"--install", QELTA_BINARY_DIR, "--prefix", prefix});
   ASSERT_EQ(install.exit_status, 0) << install.output;
 
-  for (const char* program : {"qelta", "qelta-as", "qelta-arc", "qelta-img"}) {
+  for (const char* program : {"qelta", "qelta-as", "qelta-arc", "qelta-img", "qelta-reg"}) {
     EXPECT_EQ(::access((prefix + "/bin/" + program).c_str(), X_OK), 0) << program;
   }
   EXPECT_EQ(ReadFile(prefix + "/share/qelta/demo/DEMO.EXE"), ReadFile(std::string(QELTA_BINARY_DIR) + "/demo/DEMO.EXE"));
@@ -38,8 +38,11 @@ TEST(Install, APrefixGetsTheProgramsTheDemoGameAndADesktopEntry) {
   const std::string programs[2] = {prefix + "/bin/qelta", std::string(QELTA_BINARY_DIR) + "/qelta"};
   for (int i = 0; i < 2; ++i) {
     const std::string log = dir / ("log" + std::to_string(i)), shot = dir / ("shot" + std::to_string(i) + ".png");
-    const ProcessResult r = RunProgram(
-        programs[i], {"--headless", "--input", dir / "clicks.txt", "--log", log, "--screenshot", shot}, dir.path());
+    // Each tour saves into a data folder of its own: a saved tour would be offered to the next.
+    const ProcessResult r = RunProgram(programs[i],
+                                       {"--headless", "--input", dir / "clicks.txt", "--log", log, "--screenshot", shot,
+                                        "--data-dir", dir / ("data" + std::to_string(i))},
+                                       dir.path());
     EXPECT_EQ(r.exit_status, 0) << programs[i] << ": " << r.output;
     EXPECT_EQ(r.output, "") << programs[i];
     logs[i] = ReadFile(log);

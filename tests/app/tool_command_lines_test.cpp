@@ -40,7 +40,7 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 
 TEST(ToolCommandLines, VersionUsageAndComplaintsReadTheSame) {
   TempDir dir;
-  for (const char* tool : {"qelta", "qelta-as", "qelta-arc", "qelta-img"}) {
+  for (const char* tool : {"qelta", "qelta-as", "qelta-arc", "qelta-img", "qelta-reg"}) {
     const Output version = RunTool(dir, tool, {"--version"});
     EXPECT_EQ(version.status, 0) << tool;
     EXPECT_EQ(version.out, std::string(tool) + " " + QELTA_VERSION + "\n");
@@ -129,6 +129,49 @@ TEST(ToolCommandLines, PicturesAreWrittenWithoutFollowingALinkAtATemporaryName) 
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(dir / "precious.txt"), "keep me");
   EXPECT_FALSE(std::filesystem::is_symlink(dir / "out.pt1"));
+}
+
+// A player or tester reads and changes the store the games write, in UTF-8, while the store
+// keeps the games' code page 932 bytes.
+TEST(ToolCommandLines, QeltaRegReadsAndChangesTheRegistryStore) {
+  TempDir dir;
+  const std::string store = dir / "registry.reg";
+  auto reg = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"--store", store});
+    return RunTool(dir, "qelta-reg", args);
+  };
+  EXPECT_EQ(reg({"set", "2:\\SOFTWARE\\Maker\\Game\\Path", "string", "C:\\ゲーム"}).status, 0);
+  EXPECT_EQ(reg({"set", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\Game\\Size", "dword", "0x10"}).status, 0);
+  EXPECT_EQ(reg({"set", "1:\\G\\Bytes", "binary", "01 ff,20"}).status, 0);
+  EXPECT_TRUE(Contains(ReadFile(store), "\"Path\"=\"C:\\\\" + std::string("\x83\x51\x81\x5B\x83\x80") + "\"\n"))
+      << "code page 932 in the file";
+
+  Output get = reg({"get", "2:\\software\\maker\\game\\PATH"});
+  EXPECT_EQ(get.status, 0) << get.err;
+  EXPECT_EQ(get.out, "C:\\ゲーム\n");
+  EXPECT_EQ(reg({"get", "2:\\SOFTWARE\\Maker\\Game\\Size"}).out, "16 (0x00000010)\n");
+  EXPECT_EQ(reg({"get", "1:\\G\\Bytes"}).out, "01,ff,20\n");
+
+  const Output list = reg({"list", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker"});
+  EXPECT_EQ(list.status, 0);
+  EXPECT_TRUE(Contains(list.out, "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\Game]\n\"Path\"=\"C:\\\\ゲーム\"\n")) << list.out;
+  EXPECT_FALSE(Contains(list.out, "Bytes")) << "another root";
+
+  EXPECT_EQ(reg({"delete", "2:\\SOFTWARE\\Maker"}).status, 0);
+  const Output gone = reg({"get", "2:\\SOFTWARE\\Maker\\Game\\Path"});
+  EXPECT_EQ(gone.status, 1);
+  EXPECT_TRUE(Contains(gone.err, "qelta-reg: no value ")) << gone.err;
+  EXPECT_EQ(reg({"delete", "2:\\SOFTWARE\\Maker"}).status, 1);
+
+  EXPECT_EQ(reg({"get", "9:\\K\\V"}).status, 2);
+  EXPECT_EQ(reg({"set", "1:\\K\\V", "dword", "-1"}).status, 2);
+  EXPECT_EQ(reg({"set", "1:\\K\\V", "number", "1"}).status, 2);
+  EXPECT_EQ(reg({"set", "4:\\K\\V", "dword", "1"}).status, 1) << "performance data holds no keys";
+  WriteFile(store, std::string("not a store\n"));
+  const Output broken = reg({"set", "1:\\K\\V", "dword", "1"});
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_TRUE(Contains(broken.err, "is not in the store's layout")) << broken.err;
+  EXPECT_EQ(ReadFile(store), "not a store\n");
 }
 
 }  // namespace

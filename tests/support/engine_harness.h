@@ -45,6 +45,9 @@ struct Harness {
   std::vector<std::string> words;     // the engine's own command-line words (-dsn)
   // Runs once start-up is complete, before the first event (to set state no script can set).
   std::function<void(Engine&)> at_start;
+  // The file system the engine uses instead of the real disk.
+  FileSystem* files = nullptr;
+  std::string save_dir;  // as --save-dir
 
   Harness() : engine(std::make_unique<Engine>(backend.platform(&log))) {}
 
@@ -53,6 +56,8 @@ struct Harness {
     LaunchOptions options;
     options.game_path = dir / "GAME.EXE";
     options.builtin_script = std::move(image);
+    options.config_dir = dir / "config";  // the registry store stays in the test's folder
+    options.save_dir = save_dir;
     if (!config) {
       config = BuiltinConfig();
       (*config)[18].clear();  // no single-instance lock: tests run in parallel
@@ -71,6 +76,7 @@ struct Harness {
     options.audio_dump_path = audio_dump;
     options.words = words;
     backend.SetTickLimit(tick_limit);
+    if (files) engine->platform.files = files;
     result = RunEngine(*engine, options);
     return result;
   }
